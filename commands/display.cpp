@@ -1,0 +1,40 @@
+// 表示: a message box, or a window shown by name.
+#include "engine/vks.h"
+#include "language/numbers.h"
+
+namespace vks {
+namespace {
+
+const QString kWindowKinds[] = {
+    QStringLiteral("ウィンドウ"),     QStringLiteral("フルスクリーン"),   QStringLiteral("固定ウィンドウ"),
+    QStringLiteral("縁無しウィンドウ"), QStringLiteral("ツールウィンドウ"), QStringLiteral("固定ツールウィンドウ"),
+};
+
+bool namesWindow(const QString& subject) {
+    if (subject.contains(u'の')) return false;
+    for (const QString& kind : kWindowKinds) {
+        if (subject.startsWith(kind)) return true;
+    }
+    return false;
+}
+
+void commandShow(VKS& e) {
+    QString subject = e.stmt.arg1;
+    if (subject.isEmpty()) subject = extractArg(e.stmt, QStringLiteral("と"));
+    e.stmt.arg3 = QStringLiteral("で");
+    extractArgs(e.stmt, {&e.stmt.arg3});
+    const QString style = e.stmt.arg3;
+    if (!namesWindow(subject)) {
+        const QString message = e.evalArg(subject);
+        const int number = style.isEmpty() ? 0 : toInt32(toNumber(e.evalWithTable(201, style)));
+        if (e.ui) e.ui->messageBox(message, e.scriptTitle, number);
+        return;
+    }
+    if (!e.objects->showWindow(e, subject, e.stmt.arg2 == u"常に手前", style == u"モーダル")) {
+        e.reportError(999, Icon::Error, QStringLiteral("ウィンドウ「%1」を表示できません。").arg(subject));
+    }
+}
+VKS_COMMAND(1, commandShow);
+
+}  // namespace
+}  // namespace vks

@@ -1,0 +1,122 @@
+// The process entry: options, the choice of front end, the run, the exit status.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+#include "engine/access_value.h"
+#include "engine/console_frontend.h"
+#include "engine/settings_store.h"
+#include "engine/vks.h"
+
+namespace {
+
+void raiseStackLimit() {
+    // Scripts may recurse deeply; the engine stops them with a clear message
+    // before this limit is reached.
+    rlimit lim{};
+    if (getrlimit(RLIMIT_STACK, &lim) != 0) return;
+    const rlim_t want = rlim_t(64) << 20;
+    if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < want) {
+        lim.rlim_cur = (lim.rlim_max == RLIM_INFINITY || lim.rlim_max >= want) ? want : lim.rlim_max;
+        setrlimit(RLIMIT_STACK, &lim);
+    }
+}
+
+void printErr(const QString& text) {
+    const QByteArray b = text.toUtf8() + '\n';
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+const char* kUsage =
+    "使い方: vakusu [オプション] スクリプト.vks [引数...]\n"
+    "  --console         端末で実行する（画面がないときは自動）\n"
+    "  --gui             ウィンドウで実行する\n"
+    "  --stop-on-error   エラーが報告されたら実行を止める\n"
+    "  --safe            セキュリティ設定に従う（危険な命令を設定どおりに制限する）\n"
+    "  --security=MODE   セキュリティ設定を保存する（on / off / ask）\n"
+    "  --help            この説明を表示する\n";
+
+QString quoteArg(const QString& a) {
+    return a.contains(u' ') || a.contains(u'　') ? u'"' + a + u'"' : a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    raiseStackLimit();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    bool console = false, gui = false, stopOnError = false, safe = false;
+    QString script;
+    QStringList scriptArgs;
+    int i = 0;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith(QStringLiteral("--"))) break;
+        if (a == u"--console") console = true;
+        else if (a == u"--gui") gui = true;
+        else if (a == u"--stop-on-error") stopOnError = true;
+        else if (a == u"--safe") safe = true;
+        else if (a == u"--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a.startsWith(QStringLiteral("--security="))) {
+            const QString mode = a.mid(11).toLower();
+            const QString value = mode == u"off" ? QStringLiteral("False")
+                                : mode == u"ask" ? QStringLiteral("Ask")
+                                : mode == u"on"  ? QStringLiteral("True") : QString();
+            if (value.isEmpty()) {
+                printErr(QStringLiteral("vakusu: --security には on、off、ask のどれかを指定してください"));
+                return 2;
+            }
+            vks::SettingsStore::create();
+            vks::SettingsStore::set(QStringLiteral("VKScript\\Sec"), value);
+            if (i + 1 == args.size()) return 0;
+        } else {
+            printErr(QStringLiteral("vakusu: 知らないオプションです: ") + a);
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (i < args.size()) {
+        // "/run PATH" as the original command line form.
+        if (args[i].toLower() == u"/run" && i + 1 < args.size()) ++i;
+        script = args[i++];
+        scriptArgs = args.mid(i);
+    }
+    (void)gui;
+    (void)console;
+
+    vks::ConsoleFrontEnd frontEnd(stopOnError);
+    vks::VKS engine;
+    engine.ui = &frontEnd;
+    engine.runMode = 2;
+    QStringList quoted;
+    for (const QString& a : scriptArgs) quoted.append(quoteArg(a));
+    engine.commandLineText = quoted.join(u' ');
+
+    if (script.isEmpty()) {
+        QString answer;
+        if (!frontEnd.inputBox(QStringLiteral("Vakusuプログラムファイル名を入力してください。"),
+                               engine.scriptTitle, QString(), &answer) ||
+            answer.trimmed().isEmpty()) {
+            return 0;
+        }
+        script = answer.trimmed();
+        if (script.size() >= 2 && script.startsWith(u'"') && script.endsWith(u'"')) script = script.mid(1, script.size() - 2);
+    }
+
+    const QString path = QFileInfo(script).isRelative() && !script.contains(u':')
+                             ? QFileInfo(script).absoluteFilePath()
+                             : script;
+    QString error;
+    const quint32 access = safe ? 0 : vks::todayAccessValue();
+    if (!engine.runFile(path, access, 0, &error)) {
+        printErr(QStringLiteral("vakusu: スクリプト「%1」を読み込めません: %2").arg(script, error));
+        return 2;
+    }
+    return engine.getStatus() == 3 ? 1 : 0;
+}

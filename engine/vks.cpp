@@ -1,0 +1,428 @@
+#include "engine/vks.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <sys/resource.h>
+
+#include <exception>
+
+#include "engine/access_value.h"
+#include "engine/settings_store.h"
+#include "language/brackets.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+
+namespace vks {
+
+void (*VKS::conditionRunner)(VKS&) = nullptr;
+void (*VKS::blockScanner)(VKS&) = nullptr;
+
+// ---------------------------------------------------------------- variables
+
+Variable* VariableStore::find(const QString& name) {
+    auto it = map_.find(foldKey(name));
+    return it == map_.end() ? nullptr : &*it;
+}
+
+Variable& VariableStore::insert(const QString& name, const QString& value) {
+    Variable& v = map_[foldKey(name)];
+    if (v.name.isEmpty()) v.name = name;
+    v.value = value;
+    return v;
+}
+
+bool VariableStore::remove(const QString& name) { return map_.remove(foldKey(name)) > 0; }
+
+// ---------------------------------------------------------------- engine
+
+VKS::VKS() : objects(std::make_unique<ObjectModel>()) {
+    char here;
+    stackBase_ = &here;
+    rlimit lim{};
+    size_t soft = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) soft = lim.rlim_cur;
+    if (soft > (256u << 20)) soft = 256u << 20;
+    stackBudget_ = soft > (3u << 20) ? soft - (2u << 20) : soft / 2;
+    commandTable();  // loads the three tables in order
+    functionTable();
+    settingTable();
+    engineState = 1;
+}
+
+VKS::~VKS() = default;
+
+bool VKS::stackExhausted() const {
+    char here;
+    const size_t used = size_t(stackBase_ > &here ? stackBase_ - &here : &here - stackBase_);
+    return used > stackBudget_;
+}
+
+void VKS::runCondition() {
+    if (conditionRunner) {
+        conditionRunner(*this);
+        return;
+    }
+    reportError(1, Icon::Information, stmt.text);
+}
+
+bool VKS::runFile(const QString& fileName, quint32 accessValue, int preserve, QString* error) {
+    scriptPath = fileName;
+    QFile f(toNativePath(fileName));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    run(decodeTextFile(bytes), accessValue, fileName, preserve);
+    return true;
+}
+
+void VKS::run(const QString& program, quint32 accessValue, const QString& fileName, int preserve) {
+    riskyAllowed = SettingsStore::securityMode();
+    if (accessValue != 0 && accessValue == todayAccessValue()) trustedRun = true;
+    if (preserve != -1) {
+        if (!fileName.isEmpty()) {
+            scriptPath = fileName;
+            const QString folder = folderOf(fileName);
+            if (!folder.isEmpty()) QDir::setCurrent(toNativePath(folder));
+        }
+        resetRunState();
+    }
+    if (ui) ui->processEvents();
+
+    QString text = normalizeLineBreaks(program);
+    text.remove(u'\t');
+    text.append(u"\r\n");
+    text.replace(QStringLiteral("\r\nおわり\r\n"), QStringLiteral("\r\n終わり\r\n"));
+    programLines = text.split(QStringLiteral("\r\n"));
+    prescan();
+
+    const int last = int(programLines.size()) - 1;
+    bool skipping = false;
+    for (int index = 0; index <= last;) {
+        lineCounter[0] = index;
+        const QString line = programLines[index];
+        const QStringView head = QStringView(line).left(3);
+        if (head == u"手順は") skipping = true;
+        if (!skipping && !line.endsWith(u'：')) runComnd(line);
+        if (head == u"終わり") skipping = false;
+        index = lineCounter[0] + 1;
+        if (stopping()) break;
+    }
+
+    if (preserve == -1) {
+        stopFlag = false;
+    } else {
+        endRun();
+    }
+    if (engineState == 0) engineState = 1;
+}
+
+void VKS::prescan() {
+    joinContinuationLines();
+    if (!usesHostForm) {
+        scanBlocks();
+        scanProcedures();
+    }
+}
+
+void VKS::runComnd(const QString& statement) {
+    if (statement.isEmpty()) return;
+    QString text = statement;
+    if (text.contains(u'｝')) text.replace(QStringLiteral("｝｛"), QStringLiteral("＆"));
+
+    // Comment
+    qsizetype mark = text.indexOf(u'’');
+    if (mark < 0) mark = text.indexOf(u'\'');
+    if (mark >= 0 && !insideBrackets(text, mark + 1, kAllBrackets)) {
+        text.truncate(mark);
+        if (text.isEmpty()) return;
+    }
+    text = trimLine(text);
+    if (text.isEmpty()) return;
+
+    // Chains: A。B。C
+    if (text.contains(u'。')) {
+        const qsizetype dot = findLastOutside(text, u"。");
+        if (dot > 0) {
+            const QString before = text.left(dot - 1);
+            if (!before.contains(QStringLiteral("なら"))) {
+                runComnd(before);
+                if (!stopping() && !leaveProcedureFlag) runComnd(text.mid(dot));
+                return;
+            }
+        }
+    }
+
+    const ParseResult parsed = parseStatement(*this, text);
+    if (parsed == ParseResult::Done) return;
+    if (parsed == ParseResult::Assignment) {
+        if (const VerbEntry* item = settingTable().find(stmt.verb)) {
+            if (item->handler) {
+                try {
+                    item->handler(*this);
+                } catch (const std::exception&) {
+                }
+            }
+            return;
+        }
+        setVariable(stmt.verb, evalArg(stmt.arg1));
+        return;
+    }
+
+    // A statement addressed to the host.
+    {
+        const qsizetype no = stmt.text.indexOf(u'の');
+        const QString subject = no >= 0 ? stmt.text.left(no) : stmt.arg1;
+        if (subject == u"呼び出し元") return;  // no host is attached to a script run
+    }
+
+    Handler handler = nullptr;
+    auto cached = verbCache.constFind(stmt.verb);
+    if (cached != verbCache.constEnd()) {
+        handler = *cached;
+    } else {
+        if (const VerbEntry* e = commandTable().find(stmt.verb)) {
+            handler = e->handler;
+        } else {
+            resultText.clear();
+            if (runProcedure(text)) return;
+            const qsizetype wo = text.lastIndexOf(u'を');
+            resultText = wo >= 0 ? text.left(wo) : QString();
+            if (runProcedure(stmt.verb)) return;
+            if (runProcedureBySuffix()) return;
+            resultText.clear();
+            if (const VerbEntry* inc = commandTable().findIncluded(stmt.verb)) handler = inc->handler;
+        }
+        if (handler) verbCache.insert(stmt.verb, handler);
+    }
+    if (handler) {
+        try {
+            handler(*this);
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    if (stmt.verb == u"\r") return;
+    reportError(1, Icon::Information, stmt.verb.isEmpty() ? stmt.plainText() : stmt.verb);
+}
+
+bool VKS::runProcedure(const QString& name, void* event) {
+    auto it = procedures.constFind(foldKey(name));
+    if (it == procedures.constEnd()) return false;
+    const Procedure proc = *it;
+    if (stackExhausted()) {
+        reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
+                    Icon::Error, proc.name, QString(), 1001);
+        abortFlag = true;
+        engineState = 3;
+        return true;
+    }
+
+    // Arguments are evaluated in the caller's scope.
+    QList<QPair<QString, QString>> params;
+    if (!proc.params.isEmpty()) {
+        for (const QString& p : proc.params.split(u',')) {
+            const qsizetype open = p.indexOf(u'［');
+            const qsizetype close = p.indexOf(u'］');
+            if (close < 0) {
+                reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p);
+                continue;
+            }
+            QString particle = trimSpaces(p.mid(close + 1));
+            if (particle == u"に") particle = QStringLiteral("へ");
+            const QString pname = trimSpaces(p.mid(open + 1, close - open - 1));
+            params.append({pname, particle});
+        }
+    }
+    QStringList values;
+    const bool valueCall = valueCallArgs != nullptr;
+    if (valueCall) {
+        // Called as a value: parameters take the call's arguments in order.
+        const QStringList& args = *valueCallArgs;
+        valueCallArgs = nullptr;
+        for (int i = 0; i < params.size(); ++i) values.append(i < args.size() ? args[i] : QString());
+    } else {
+        for (const auto& [pname, particle] : params) {
+            QString slot = particle;
+            extractArgs(stmt, {&slot});
+            values.append(evalArg(slot));
+        }
+    }
+    bool ownName = false;
+    QString ownValue, keptOwn;
+    if (!valueCall && foldKey(name) == foldKey(stmt.verb) && !stmt.arg1.isEmpty()) {
+        ownName = true;
+        keptOwn = getVariable(stmt.verb);
+        ownValue = evalList(stmt.arg1, true);
+    }
+
+    VariableStore keptLocals = std::move(locals);
+    locals.clear();
+    for (int i = 0; i < params.size(); ++i) locals.insert(params[i].first, values[i]);
+    if (ownName) setVariable(stmt.verb, ownValue);
+
+    void* keptEvent = eventObject;
+    void* keptLast = lastObject;
+    const int keptSlot = lineCounter[1];
+    const int keptMode = lastError.mode;
+    if (event) eventObject = event;
+
+    const int last = int(programLines.size()) - 1;
+    for (int index = proc.firstLine; index <= last;) {
+        QString& line = programLines[index];
+        line = trimLine(line);
+        if (stopping() || leaveProcedureFlag || line == u"終わり") break;
+        lineCounter[1] = index;
+        if (!line.endsWith(u'：')) runComnd(programLines[index]);
+        if (jumpFlag) {
+            jumpFlag = false;
+            index = lineCounter[1] + 1;
+        } else {
+            index = index + 1;
+        }
+    }
+
+    leaveProcedureFlag = false;
+    if (!stopping()) lineCounter[1] = keptSlot;
+    locals = std::move(keptLocals);
+    if (ownName) {
+        if (keptOwn == kNo) deleteVariable(stmt.verb);
+        else setVariable(stmt.verb, keptOwn);
+    }
+    eventObject = keptEvent;
+    lastObject = keptLast;
+    lastError.mode = keptMode;
+    return true;
+}
+
+// "「太郎」を3で挨拶": a procedure whose parameters take particles that the
+// parser does not separate by itself (で, と, から ...) is found by its name at
+// the end of the verb, after one of its own particles.
+bool VKS::runProcedureBySuffix() {
+    for (const Procedure& p : std::as_const(procedures)) {
+        if (p.params.isEmpty() || p.name.isEmpty()) continue;
+        if (stmt.verb.size() <= p.name.size() || !stmt.verb.endsWith(p.name, Qt::CaseInsensitive)) continue;
+        const QStringView prefix = QStringView(stmt.verb).left(stmt.verb.size() - p.name.size());
+        for (const QString& param : p.params.split(u',')) {
+            const qsizetype close = param.indexOf(u'］');
+            if (close < 0) continue;
+            const QString particle = trimSpaces(param.mid(close + 1));
+            if (!particle.isEmpty() && prefix.endsWith(particle)) return runProcedure(p.name);
+        }
+    }
+    return false;
+}
+
+void VKS::resetRunState() {
+    scriptTitle = QStringLiteral("Vakusu");
+    if (ui) ui->setApplicationTitle(scriptTitle);
+    settings = SettingValues{};
+    lastError.message.clear();
+    lastError.number = 0;
+    lastError.mode = 0;
+    verbCache.clear();
+    tableWords.clear();
+    rpnCache.clear();
+    globals.clear();
+    locals.clear();
+    lineCounter[0] = lineCounter[1] = 0;
+    objects->reset(*this);
+    includeMap.clear();
+    stopFlag = false;
+    abortFlag = false;
+    leaveProcedureFlag = leaveLoopFlag = leaveBlockFlag = jumpFlag = false;
+    engineState = 0;
+}
+
+void VKS::endRun() { objects->endRun(*this); }
+
+void VKS::doPause() {
+    if (engineState == 2) {
+        engineState = 0;
+        return;
+    }
+    engineState = 2;
+}
+
+void VKS::doStop() {
+    abortFlag = true;
+    // Teardown waits for the run loop to unwind unless nothing runs.
+    if (engineState != 0) endRun();
+}
+
+// ---------------------------------------------------------------- pre-scans
+
+void VKS::joinContinuationLines() {
+    QString pending;
+    int firstPending = -1;
+    std::vector<bool> inside;
+    for (int i = 0; i < programLines.size(); ++i) {
+        QString line = programLines[i];
+        qsizetype mark = -1;
+        if (line.contains(u'’') || line.contains(u'\'')) {
+            bracketMap(line, kListBrackets, inside);
+            for (QChar m : {QChar(u'’'), QChar(u'\'')}) {
+                for (qsizetype k = line.indexOf(m); k >= 0; k = line.indexOf(m, k + 1)) {
+                    if (!inside[k]) {
+                        mark = k;
+                        break;
+                    }
+                }
+                if (mark >= 0) break;
+            }
+        }
+        QString rest = trimLine(mark >= 0 ? line.left(mark) : line);
+        if (rest.endsWith(u'、')) {
+            if (firstPending < 0) firstPending = i;
+            pending += rest;
+            programLines[i].clear();
+            continue;
+        }
+        if (firstPending >= 0) {
+            programLines[firstPending] = pending + rest;
+            programLines[i].clear();
+            pending.clear();
+            firstPending = -1;
+            continue;
+        }
+        programLines[i] = mark >= 0 ? rest : trimLine(line);
+    }
+    if (firstPending >= 0) programLines[firstPending] = pending;  // a continuation at the very end
+}
+
+void VKS::scanBlocks() {
+    blockDepth.assign(programLines.size(), 0);
+    blockInside.assign(programLines.size(), false);
+    if (blockScanner) blockScanner(*this);
+}
+
+void VKS::scanProcedures() {
+    procedures.clear();
+    for (int i = 0; i < programLines.size(); ++i) {
+        const QString& line = programLines[i];
+        if (!line.startsWith(u"手順は") || line.size() < 4) continue;
+        if (line[3] != u'　' && line[3] != u' ') continue;
+        const QString head = line.mid(4);
+        Procedure p;
+        const qsizetype open = head.indexOf(u'（');
+        if (open >= 0) {
+            QString params = head.mid(open);
+            if (params.startsWith(u'（') && params.endsWith(u'）')) params = params.mid(1, params.size() - 2);
+            params.replace(u'、', u',').replace(u'，', u',');
+            p.params = params;
+            p.name = trimSpaces(head.left(open));
+        } else {
+            p.name = trimSpaces(head);
+        }
+        p.firstLine = i + 1;
+        procedures.insert(foldKey(p.name), p);
+    }
+}
+
+}  // namespace vks

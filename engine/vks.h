@@ -1,0 +1,197 @@
+// The engine: one run of one program, its state, the run loop and the
+// statement runner. Everything else is called from here.
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "engine/frontend.h"
+#include "gui/objects.h"
+#include "language/statement.h"
+#include "language/verb_tables.h"
+
+namespace vks {
+
+// The answer of lookups that find nothing.
+inline const QString kNo = QStringLiteral("{no}");
+
+struct Procedure {
+    QString name;
+    QString params;   // "［A］を,［B］へ"; empty when none
+    int firstLine = 0;  // index of the first body line
+};
+
+struct Variable {
+    QString name;
+    QString value;
+};
+
+class VariableStore {
+public:
+    Variable* find(const QString& name);
+    Variable& insert(const QString& name, const QString& value);
+    bool remove(const QString& name);
+    void clear() { map_.clear(); }
+    bool isEmpty() const { return map_.isEmpty(); }
+    const QHash<QString, Variable>& all() const { return map_; }
+
+private:
+    QHash<QString, Variable> map_;  // key: folded name
+};
+
+struct LastErrorRecord {
+    QString message;
+    int number = 0;
+    int mode = 0;      // 0 box with Cancel, 1 handler or drop, 2 box without Cancel, 3 handler running
+    QString handler;
+    QString word;
+};
+
+struct IncludeRange {
+    int first = 0;   // index of the first line of the included text
+    int end = 0;     // one past its last line
+    QString name;    // the file name as the script wrote it
+};
+
+enum class Icon { None = 0, Error = 16, Question = 32, Warning = 48, Information = 64 };
+
+// Setting items whose effect lies in other groups; they keep their value here.
+struct SettingValues {
+    int musicInstrument = 1;
+    int musicTempo = 120;
+    QString dictionaryVariable;
+    bool jpegProgressive = false;
+    int jpegQuality = 75;
+    QString ftpServer, ftpUser, ftpPassword;
+    QString settingsFilePath;
+    int mousePointer = 0;
+};
+
+class VKS {
+public:
+    VKS();
+    ~VKS();
+    VKS(const VKS&) = delete;
+    VKS& operator=(const VKS&) = delete;
+
+    // ---- interface for hosts and the process entry
+    void run(const QString& program, quint32 accessValue, const QString& fileName, int preserve);
+    // Reads a script file; false (and nothing run) when it cannot be read.
+    bool runFile(const QString& fileName, quint32 accessValue, int preserve, QString* error = nullptr);
+    void runComnd(const QString& statement);
+    void doPause();
+    void doStop();
+    int getStatus() const { return engineState; }
+
+    // ---- run loop pieces
+    bool runProcedure(const QString& name, void* eventObject = nullptr);
+    void resetRunState();
+    void endRun();
+    void joinContinuationLines();
+    void scanBlocks();
+    void scanProcedures();
+    void prescan();  // all three, after the lines changed
+    int currentLine() const { return lineCounter[1] != 0 ? lineCounter[1] : lineCounter[0]; }
+    // Whether the current context is a procedure (slot 1 in use).
+    bool inProcedure() const { return lineCounter[1] != 0; }
+    // The counter slot of the current context.
+    int& contextCounter() { return lineCounter[1] != 0 ? lineCounter[1] : lineCounter[0]; }
+    bool stopping() const { return stopFlag || abortFlag; }
+    // Guards recursion of procedures, nested runs and evaluation.
+    bool stackExhausted() const;
+
+    // ---- values (values.cpp)
+    QString evalArg(const QString& text);
+    double evalNumber(const QString& text);
+    QString getVariable(const QString& name);
+    void setVariable(const QString& name, const QString& value);
+    void deleteVariable(const QString& name);
+    bool isArithmetic(QStringView text) const;
+    double arithmetic(const QString& text);
+    QStringList splitFuncArgs(const QString& text, bool evaluate, int maxSlots = 64);
+    QString evalList(const QString& text, bool evaluate);
+    QString callFunction(const QString& name, bool probe = false);
+    QString evalWithTable(int table, const QString& text);
+
+    // ---- objects
+    QString readProperty(const QString& text, bool quiet) { return objects->readProperty(*this, text, quiet); }
+    void writeProperty(const QString& text, const QString& raw) { objects->writeProperty(*this, text, raw); }
+
+    // ---- errors (language/errors.cpp)
+    int reportError(const QString& message, Icon icon, const QString& detail = QString(),
+                    const QString& word = QString(), int number = -1);
+    int reportError(int messageNumber, Icon icon, const QString& detail = QString(),
+                    const QString& word = QString());
+    bool confirmRisky();
+    // The security gate as risky commands use it: trusted runs pass.
+    bool gate() { return trustedRun || confirmRisky(); }
+
+    // ---- conditions (set by the conditions module)
+    void runCondition();
+
+    // ---- state
+    QStringList programLines;
+    int lineCounter[2] = {0, 0};
+    bool stopFlag = false;        // 終了: ends the current (possibly nested) program
+    bool abortFlag = false;       // Cancel in an error report, DoStop: ends everything
+    bool leaveProcedureFlag = false;
+    bool jumpFlag = false;
+    bool leaveLoopFlag = false;
+    bool leaveBlockFlag = false;
+    int engineState = 1;
+    int runMode = 2;
+    bool trustedRun = false;
+    int riskyAllowed = 1;         // 1 allowed, 0 refused, 2 ask each time
+    QString scriptPath;
+    bool usesHostForm = false;
+    QString commandLineText;
+    QHash<QString, Procedure> procedures;  // key: folded name
+    std::vector<int> blockDepth;
+    std::vector<bool> blockInside;
+    std::vector<IncludeRange> includeMap;
+    int nestedRunDepth = 0;
+
+    Statement stmt;
+    QString resultText;
+    QString functionArgText;
+    QString functionResult;
+    VariableStore globals;
+    VariableStore locals;
+    QHash<QString, QString> tableWords;
+    QHash<QString, Handler> verbCache;
+    LastErrorRecord lastError;
+    QString scriptTitle = QStringLiteral("Vakusu");
+    bool keepOpenFlag = false;
+    SettingValues settings;
+    // Set just before a procedure is called as a value: its arguments, evaluated.
+    const QStringList* valueCallArgs = nullptr;
+    void* eventObject = nullptr;
+    void* lastObject = nullptr;
+
+    FrontEnd* ui = nullptr;
+    std::unique_ptr<ObjectModel> objects;
+
+    // Conditions are run by this hook (installed by the conditions module).
+    static void (*conditionRunner)(VKS&);
+    // The block pre-scan fills blockDepth and blockInside (conditions module).
+    static void (*blockScanner)(VKS&);
+
+    // Arithmetic in postfix order, per text as written.
+    struct RpnToken {
+        QString text;
+        double number = 0;
+        char op = 0;          // '+', '-', '*', '/', '^', '%', '\\'; 0 for an operand
+        bool isNumber = false;
+    };
+    QHash<QString, std::shared_ptr<const std::vector<RpnToken>>> rpnCache;
+
+private:
+    bool runProcedureBySuffix();
+    char* stackBase_ = nullptr;
+    size_t stackBudget_ = 0;
+};
+
+}  // namespace vks

@@ -1,0 +1,14 @@
+// Functions that read the engine's own state: それ / 応答, タイトル.
+#include "engine/vks.h"
+
+namespace vks {
+namespace {
+
+void functionResultText(VKS& e) { e.functionResult = e.resultText; }
+VKS_FUNCTION(34, functionResultText);
+
+void functionTitle(VKS& e) { e.functionResult = e.scriptTitle; }
+VKS_FUNCTION(48, functionTitle);
+
+}  // namespace
+}  // namespace vks

@@ -1,0 +1,14 @@
+#include "gui/objects.h"
+
+#include "engine/vks.h"
+
+namespace vks {
+
+QString ObjectModel::readProperty(VKS&, const QString&, bool) { return kNo; }
+void ObjectModel::writeProperty(VKS&, const QString&, const QString&) {}
+bool ObjectModel::exists(VKS&, const QString&) { return false; }
+bool ObjectModel::showWindow(VKS&, const QString&, bool, bool) { return false; }
+void ObjectModel::reset(VKS&) {}
+void ObjectModel::endRun(VKS&) {}
+
+}  // namespace vks

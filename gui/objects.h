@@ -1,0 +1,27 @@
+// The engine's view of the script objects (windows, controls, the printer ...).
+// The object model fills it; until then every lookup answers "nothing".
+#pragma once
+#include <QString>
+
+namespace vks {
+
+class VKS;
+
+class ObjectModel {
+public:
+    virtual ~ObjectModel() = default;
+    // Reads "OBJECT の PROPERTY"; "{no}" when the text names no readable property.
+    virtual QString readProperty(VKS& engine, const QString& text, bool quiet);
+    // Sets "OBJECT の PROPERTY" from a raw value text as written in the statement.
+    virtual void writeProperty(VKS& engine, const QString& text, const QString& rawValue);
+    // Whether a name denotes an object.
+    virtual bool exists(VKS& engine, const QString& name);
+    // Shows the window of that name, creating it when needed; false on failure.
+    virtual bool showWindow(VKS& engine, const QString& name, bool topmost, bool modal);
+    // A new run starts: forget every object.
+    virtual void reset(VKS& engine);
+    // The run ends: release hooks and close media.
+    virtual void endRun(VKS& engine);
+};
+
+}  // namespace vks

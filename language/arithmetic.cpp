@@ -1,0 +1,210 @@
+// Arithmetic in values: operators with precedence, turned into postfix order
+// once per text and kept in the engine's cache.
+#include "engine/vks.h"
+#include "language/brackets.h"
+#include "language/numbers.h"
+
+namespace vks {
+
+namespace {
+
+inline bool isOperatorChar(QChar c) {
+    switch (c.unicode()) {
+    case u'＋': case u'－': case u'＊': case u'×': case u'／': case u'÷': case u'＾': case u'％': case u'￥':
+    case u'+': case u'-': case u'*': case u'/': case u'^': case u'%': case u'\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QChar normalise(QChar c) {
+    switch (c.unicode()) {
+    case u'＋': return u'+';
+    case u'－': return u'-';
+    case u'＊': case u'×': return u'*';
+    case u'／': case u'÷': return u'/';
+    case u'＾': return u'^';
+    case u'（': return u'(';
+    case u'）': return u')';
+    case u'￥': return u'\\';
+    case u'％': return u'%';
+    default: return c;
+    }
+}
+
+int rank(char op) {
+    switch (op) {
+    case '+': case '-': return 1;
+    case '*': case '/': case '\\': case '%': return 2;
+    case '^': return 3;
+    default: return 4;
+    }
+}
+
+using Token = VKS::RpnToken;
+
+Token operand(const QString& text) {
+    Token t;
+    t.text = text;
+    t.isNumber = isNumeric(text);
+    if (t.isNumber) t.number = toNumber(text);
+    return t;
+}
+
+Token opToken(char op) {
+    Token t;
+    t.op = op;
+    return t;
+}
+
+std::vector<Token> toPostfix(const QString& source) {
+    // Tokenise
+    std::vector<Token> infix;  // op '(' and ')' are brackets here
+    QString current;
+    bool lastWasOperandChar = false;
+    int depth = 0;
+    auto flush = [&]() {
+        const QString t = trimSpaces(current);
+        if (!t.isEmpty()) infix.push_back(operand(t));
+        current.clear();
+    };
+    for (QChar raw : source) {
+        const QChar c = normalise(raw);
+        const char16_t u = c.unicode();
+        const bool special = u == u'+' || u == u'-' || u == u'*' || u == u'/' || u == u'^' || u == u'%' ||
+                             u == u'(' || u == u')' || u == u'\\';
+        if (!special) {
+            current.append(raw == u'（' || raw == u'）' ? raw : c);
+            lastWasOperandChar = c != u' ';
+            continue;
+        }
+        if (depth > 0) {
+            if (u == u'(') {
+                current.append(u'（');
+                ++depth;
+            } else if (u == u')') {
+                current.append(u'）');
+                --depth;
+            } else {
+                current.append(c);
+            }
+            continue;
+        }
+        if (u == u'(' && lastWasOperandChar && !trimSpaces(current).isEmpty()) {
+            current.append(u'（');
+            depth = 1;
+            continue;
+        }
+        if (u == u'-' && trimSpaces(current).isEmpty()) {
+            // Unary minus at the start, after "(" or after another operator.
+            const bool unary = infix.empty() || infix.back().op == '(' ||
+                               (infix.back().op != 0 && infix.back().op != ')');
+            if (unary) {
+                infix.push_back(operand(QStringLiteral("-1")));
+                infix.push_back(opToken('*'));
+                lastWasOperandChar = false;
+                continue;
+            }
+        }
+        flush();
+        infix.push_back(opToken(char(u)));
+        lastWasOperandChar = false;
+    }
+    flush();
+
+    // Postfix (left-associative, "^" above "*", "/", "\", "%" above "+", "-").
+    std::vector<Token> out, stack;
+    for (Token& t : infix) {
+        if (t.op == 0) {
+            out.push_back(std::move(t));
+        } else if (t.op == '(') {
+            stack.push_back(t);
+        } else if (t.op == ')') {
+            while (!stack.empty() && stack.back().op != '(') {
+                out.push_back(stack.back());
+                stack.pop_back();
+            }
+            if (!stack.empty()) stack.pop_back();
+        } else {
+            while (!stack.empty() && stack.back().op != '(' && rank(stack.back().op) >= rank(t.op)) {
+                out.push_back(stack.back());
+                stack.pop_back();
+            }
+            stack.push_back(t);
+        }
+    }
+    while (!stack.empty()) {
+        if (stack.back().op != '(') out.push_back(stack.back());
+        stack.pop_back();
+    }
+    return out;
+}
+
+}  // namespace
+
+bool VKS::isArithmetic(QStringView text) const {
+    if (text.size() >= 2 && text.front() == u'（' && text.back() == u'）') text = text.mid(1, text.size() - 2);
+    const qsizetype last = text.size() - 1;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (isOperatorChar(text[i])) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0) return false;
+    std::vector<bool> inside;
+    bracketMap(text, kOperatorBrackets, inside);
+    for (qsizetype i = first; i < last; ++i) {
+        if (isOperatorChar(text[i]) && !inside[i]) return true;
+    }
+    return false;
+}
+
+double VKS::arithmetic(const QString& text) {
+    std::shared_ptr<const std::vector<Token>> cached = rpnCache.value(text);
+    if (!cached) {
+        cached = std::make_shared<const std::vector<Token>>(toPostfix(text));
+        rpnCache.insert(text, cached);
+    }
+    const std::vector<Token>& tokens = *cached;  // kept alive while evaluation adds to the cache
+    std::vector<double> stack;
+    stack.reserve(tokens.size());
+    for (const Token& t : tokens) {
+        if (t.op == 0) {
+            stack.push_back(t.isNumber ? t.number : toNumber(evalArg(t.text)));
+            continue;
+        }
+        if (stack.empty()) continue;
+        const double right = stack.back();
+        stack.pop_back();
+        if (stack.empty()) {
+            stack.push_back(right);
+            continue;
+        }
+        double& left = stack.back();
+        double r = left;
+        switch (t.op) {
+        case '+': r = left + right; break;
+        case '-': r = left - right; break;
+        case '*': r = left * right; break;
+        case '/': r = right == 0 ? left : left / right; break;
+        case '^': r = std::pow(left, right); break;
+        case '%': {
+            const double a = roundHalfEven(left), b = roundHalfEven(right);
+            r = b == 0 ? left : std::fmod(a, b);
+            break;
+        }
+        case '\\': {
+            const double a = roundHalfEven(left), b = roundHalfEven(right);
+            r = b == 0 ? left : std::trunc(a / b);
+            break;
+        }
+        }
+        if (std::isfinite(r)) left = r;
+    }
+    return stack.empty() ? 0 : stack.front();
+}
+
+}  // namespace vks

@@ -1,0 +1,97 @@
+// Error reports, the setting item エラー, and the security gate.
+#include "engine/vks.h"
+#include "language/numbers.h"
+#include "language/resources.h"
+
+namespace vks {
+
+int VKS::reportError(int messageNumber, Icon icon, const QString& detail, const QString& word) {
+    return reportError(QString::number(messageNumber), icon, detail, word, -1);
+}
+
+int VKS::reportError(const QString& message, Icon icon, const QString& detail, const QString& word,
+                     int number) {
+    QString text;
+    if (isNumeric(message)) {
+        lastError.number = int(toNumber(message));
+        text = tableValue(106, QString::number(lastError.number));
+    } else {
+        text = message;
+        lastError.number = number >= 0 ? number : 0;
+    }
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    text.replace(QStringLiteral("%1"), detail);
+    lastError.message = text;
+
+    int buttons = int(icon);
+    if (lastError.mode == 1) {
+        lastError.mode = 3;
+        if (!lastError.handler.isEmpty()) runProcedure(lastError.handler);
+        lastError.mode = 1;
+        return 0;
+    }
+    lastError.word = word.isEmpty() ? detail : word;
+    if (lastError.mode == 0) buttons += 1;  // OK and Cancel
+    functionResult.clear();
+
+    QString box = text;
+    if (runMode != 3) {
+        const int line = currentLine();
+        QString position;
+        const IncludeRange* best = nullptr;
+        for (const IncludeRange& r : includeMap) {
+            if (r.first <= line && line < r.end && (!best || r.first > best->first)) best = &r;
+        }
+        position = best ? best->name + u' ' + QString::number(line - best->first + 1)
+                        : QString::number(line + 1);
+        box += QStringLiteral("\r\n［") + position + QStringLiteral("行目　エラー番号") +
+               QString::number(lastError.number) + QStringLiteral("］");
+    }
+    if (engineState == 0 && stopping()) return 0;
+    const int answer = ui ? ui->errorBox(box, scriptTitle, buttons) : ButtonOk;
+    if (answer == ButtonCancel) {
+        doStop();
+        engineState = 3;
+    }
+    return answer;
+}
+
+bool VKS::confirmRisky() {
+    if (riskyAllowed == 1) return true;
+    const QString statement = stmt.plainText();
+    if (riskyAllowed == 2) {
+        const QString question = QStringLiteral("次の命令を実行しますか？\rこの命令を実行しますか？\r") + statement;
+        const int answer = ui ? ui->messageBox(question, scriptTitle, 4 + int(Icon::Warning)) : ButtonNo;
+        return answer == ButtonYes;
+    }
+    reportError(99, Icon::Error, statement);
+    return false;
+}
+
+namespace {
+
+// エラーは　表示 / 無視 / 続ける / PROCEDURE
+void settingError(VKS& e) {
+    const QString v = e.stmt.arg1;
+    if (v == u"表示") {
+        e.lastError.mode = 0;
+    } else if (v == u"無視") {
+        e.lastError.mode = 1;
+    } else if (v == u"続ける") {
+        e.lastError.mode = 2;
+    } else {
+        e.lastError.handler = v;
+        e.lastError.mode = 1;
+    }
+}
+VKS_SETTING(9, settingError);
+
+// エラーメッセージ, エラー番号
+void functionErrorMessage(VKS& e) { e.functionResult = e.lastError.message; }
+void functionErrorNumber(VKS& e) { e.functionResult = QString::number(e.lastError.number); }
+VKS_FUNCTION(218, functionErrorMessage);
+VKS_FUNCTION(219, functionErrorNumber);
+
+}  // namespace
+
+}  // namespace vks

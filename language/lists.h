@@ -1,0 +1,21 @@
+// Lists and tables in values: items separated by "," ("、" and "，" count as
+// ","), rows separated by CR LF; separators inside an item are escaped.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace vks {
+
+// Turns "、" and "，" into "," and splits at ",".
+QStringList splitList(const QString& text);
+QString escapeListItem(const QString& item);
+QString unescapeListItem(const QString& item);
+// Pieces of a text cut at every list separator outside 「」 and （）.
+QStringList splitOutsideSeparators(const QString& text);
+// 1-based position of the first `mark` after `start` outside 「」 and （）; with the
+// mark "，", "、" and "," count as "，". 0 when none.
+qsizetype findOutside(const QString& text, const QString& mark, qsizetype start = 0);
+
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace vks

@@ -1,0 +1,193 @@
+#include "language/statement.h"
+
+#include "engine/vks.h"
+#include "language/brackets.h"
+
+namespace vks {
+
+QStringView trimSpaces(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ') ++b;
+    while (e > b && s[e - 1] == u' ') --e;
+    return s.mid(b, e - b);
+}
+
+QString trimSpaces(const QString& s) {
+    if (s.isEmpty() || (s.front() != u' ' && s.back() != u' ')) return s;
+    return trimSpaces(QStringView(s)).toString();
+}
+
+QString trimLine(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'　')) ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'　')) --e;
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+QString Statement::plainText() const {
+    QString t = text;
+    t.remove(kMarker);
+    return t;
+}
+
+namespace {
+
+// Last occurrence of `particle` outside brackets and not already enclosed.
+qsizetype findParticle(const QString& text, QStringView particle) {
+    std::vector<bool> inside;
+    bool mapped = false;
+    qsizetype i = text.lastIndexOf(particle);
+    while (i >= 0) {
+        const qsizetype after = i + particle.size();
+        const bool enclosed = after < text.size() && text[after] == kMarker;
+        if (!enclosed) {
+            if (!mapped) {
+                bracketMap(text, kAllBrackets, inside);
+                mapped = true;
+            }
+            if (!inside[i]) return i;
+        }
+        if (i == 0) break;
+        i = text.lastIndexOf(particle, i - 1);
+    }
+    return -1;
+}
+
+}  // namespace
+
+void extractArgs(Statement& st, std::initializer_list<QString*> argSlots) {
+    QStringList particles;
+    particles.reserve(int(argSlots.size()));
+    for (QString* slot : argSlots) {
+        particles.append(*slot);
+        slot->clear();
+    }
+    for (const QString& particle : particles) {
+        if (particle.isEmpty()) continue;
+        const qsizetype i = findParticle(st.text, particle);
+        if (i < 0) continue;
+        st.text = st.text.left(i) + kMarker + particle + kMarker + st.text.mid(i + particle.size());
+    }
+    // "Aを、Bへ": a comma right after a marker belongs to the particle.
+    for (qsizetype i = st.text.indexOf(kMarker); i >= 0; i = st.text.indexOf(kMarker, i + 1)) {
+        while (i + 1 < st.text.size() && st.text[i + 1] == u'、') st.text.remove(i + 1, 1);
+    }
+    st.parts = st.text.split(kMarker);
+    int k = 0;
+    for (QString* slot : argSlots) {
+        const QString& particle = particles[k++];
+        for (qsizetype p = 1; p < st.parts.size(); ++p) {
+            if (st.parts[p] == particle) *slot = trimSpaces(st.parts[p - 1]);
+        }
+    }
+    for (qsizetype p = 1; p < st.parts.size(); ++p) {
+        const QString& part = st.parts[p];
+        if (part == u"を") st.arg1 = trimSpaces(st.parts[p - 1]);
+        else if (part == u"へ" || part == u"に") st.arg2 = trimSpaces(st.parts[p - 1]);
+    }
+    st.verb = st.parts.isEmpty() ? QString() : st.parts.back();
+}
+
+QString extractArg(Statement& st, const QString& particle) {
+    QString slot = particle;
+    extractArgs(st, {&slot});
+    return slot;
+}
+
+QString extractArgsList(Statement& st, const QString& particles) {
+    QString list = particles;
+    list.replace(u'、', u',').replace(u'，', u',');
+    QStringList answers;
+    for (const QString& p : list.split(u',')) answers.append(extractArg(st, p));
+    return answers.join(u',');
+}
+
+namespace {
+
+bool startsCondition(const QString& t) {
+    return t.startsWith(u"もし　") || t.startsWith(u"もし ") || t.startsWith(u"もし、");
+}
+
+// 1-based position where the value of an assignment starts; 0 when there is no mark.
+qsizetype assignmentMark(const QString& text, qsizetype* markPos) {
+    std::vector<bool> inside;
+    bracketMap(text, kAllBrackets, inside);
+    for (qsizetype i = text.indexOf(u'は'); i >= 0; i = text.indexOf(u'は', i + 1)) {
+        if (i + 1 >= text.size()) break;
+        const QChar next = text[i + 1];
+        if ((next == u'、' || next == u' ' || next == u'　') && !inside[i]) {
+            *markPos = i;
+            return i + 3;
+        }
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if ((c == u'=' || c == u'＝') && !inside[i]) {
+            *markPos = i;
+            return i + 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+ParseResult parseStatement(VKS& engine, const QString& text) {
+    Statement& st = engine.stmt;
+    if (startsCondition(text)) {
+        st.verb = QStringLiteral("もし");
+        st.arg1 = text.mid(3);
+        st.arg2.clear();
+        st.arg3.clear();
+        st.text = text;
+        st.parts = QStringList{text};
+        engine.runCondition();
+        return ParseResult::Done;
+    }
+    qsizetype markPos = -1;
+    const qsizetype valueStart = assignmentMark(text, &markPos);
+    const qsizetype wo = findLastOutside(text, u"を");
+    st.text = text;
+    if (valueStart == 0 || wo > 0) {
+        qsizetype he = findLastOutside(text, u"へ");
+        if (he > 0) {
+            st.text = text.left(he - 1) + kMarker + u'へ' + kMarker + text.mid(he);
+        } else {
+            const qsizetype ni = findLastOutside(text, u"に");
+            if (ni > 0) st.text = text.left(ni - 1) + kMarker + u'へ' + kMarker + text.mid(ni);
+        }
+        st.arg1.clear();
+        st.arg2.clear();
+        st.arg3.clear();
+        QString slot = QStringLiteral("を");
+        extractArgs(st, {&slot});
+        if (st.parts.size() == 1) {
+            qsizetype sp = text.indexOf(u'　');
+            if (sp < 0) sp = text.indexOf(u' ');
+            if (sp >= 0) {
+                st.verb = text.left(sp);
+                st.arg1 = text.mid(sp + 1);
+            } else {
+                st.verb = text;
+            }
+        } else if (!st.arg2.isEmpty() && st.parts.size() == 3 && st.parts[1] == u"へ" &&
+                   (text.contains(u"へ　") || text.contains(u"へ "))) {
+            st.verb = st.parts[0] + u'へ';
+            st.arg1 = trimSpaces(st.parts[2]);
+            return ParseResult::Command;
+        }
+        st.verb = trimSpaces(st.verb);
+        return ParseResult::Command;
+    }
+    st.verb = trimSpaces(text.left(markPos));
+    st.arg1 = trimSpaces(text.mid(valueStart - 1));
+    st.arg2.clear();
+    st.arg3.clear();
+    st.parts = QStringList{text};
+    if (!st.verb.contains(u'の')) return ParseResult::Assignment;
+    if (engine.readProperty(st.verb, true) == kNo) return ParseResult::Assignment;
+    engine.writeProperty(st.verb, st.arg1);
+    return ParseResult::Done;
+}
+
+}  // namespace vks

@@ -1,0 +1,46 @@
+// The record of the statement being run, and the parser that fills it.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+namespace vks {
+
+class VKS;
+
+// Encloses the particles that have been recognised in Statement::text.
+inline constexpr QChar kMarker = QChar(3);
+
+struct Statement {
+    QString text;   // with markers around recognised particles
+    QString verb;   // the verb, or the target of an assignment
+    QString arg1;   // in front of "を"; the value text of an assignment
+    QString arg2;   // in front of "へ" or "に"
+    QString arg3;   // a slot for a particle a handler asks for
+    QStringList parts;
+
+    // The statement text without markers (for messages).
+    QString plainText() const;
+};
+
+enum class ParseResult { Command = 0, Assignment = 1, Done = -1 };
+
+// Fills `st` from one statement text (comment cut, trimmed). Conditions and
+// object property assignments are carried out here (result Done).
+ParseResult parseStatement(VKS& engine, const QString& text);
+
+// For each slot (holding a particle such as "で"), puts back the argument in
+// front of that particle, or empty text. Refreshes text, parts, arg1, arg2, verb.
+void extractArgs(Statement& st, std::initializer_list<QString*> argSlots);
+QString extractArg(Statement& st, const QString& particle);
+
+// List form: particles separated by "、" "," "，"; answers joined with ",".
+QString extractArgsList(Statement& st, const QString& particles);
+
+// Trims a whole program line: half-width and full-width spaces (indentation).
+QString trimLine(const QString& s);
+// Trims half-width spaces only.
+QString trimSpaces(const QString& s);
+QStringView trimSpaces(QStringView s);
+
+}  // namespace vks

@@ -1,0 +1,87 @@
+#include "language/verb_tables.h"
+
+#include "language/resources.h"
+
+namespace vks {
+namespace {
+
+constexpr int kMaxCode[] = {629, 464, 35};
+
+QList<Handler>& handlers(VerbKind kind) {
+    static QList<Handler> lists[3] = {QList<Handler>(kMaxCode[0] + 1, nullptr),
+                                      QList<Handler>(kMaxCode[1] + 1, nullptr),
+                                      QList<Handler>(kMaxCode[2] + 1, nullptr)};
+    return lists[static_cast<int>(kind)];
+}
+
+}  // namespace
+
+bool registerHandler(VerbKind kind, int code, Handler handler) {
+    QList<Handler>& list = handlers(kind);
+    if (code < 0 || code >= list.size()) return false;
+    list[code] = handler;
+    return true;
+}
+
+Handler handlerFor(VerbKind kind, int code) {
+    const QList<Handler>& list = handlers(kind);
+    return code >= 0 && code < list.size() ? list[code] : nullptr;
+}
+
+QString foldKey(const QString& name) {
+    for (QChar c : name) {
+        if (c.isUpper()) return name.toLower();
+    }
+    return name;
+}
+
+void VerbTable::load(int resourceNumber, VerbKind kind) {
+    entries_.clear();
+    index_.clear();
+    for (const TableRow& row : tableRows(resourceNumber)) {
+        VerbEntry e;
+        e.name = row.word;
+        e.flags = row.value.count(u',');
+        QString code = row.value;
+        code.remove(u',');
+        e.num = code.toInt();
+        e.handler = handlerFor(kind, e.num);
+        const QString key = foldKey(e.name);
+        if (index_.contains(key)) continue;  // a second row of the same name is dropped
+        index_.insert(key, entries_.size());
+        entries_.append(e);
+    }
+}
+
+const VerbEntry* VerbTable::find(const QString& name) const {
+    auto it = index_.find(foldKey(name));
+    return it == index_.end() ? nullptr : &entries_[*it];
+}
+
+const VerbEntry* VerbTable::findIncluded(const QString& text) const {
+    for (const VerbEntry& e : entries_) {
+        if (text.contains(e.name, Qt::CaseInsensitive)) return &e;
+    }
+    return nullptr;
+}
+
+namespace {
+struct Tables {
+    VerbTable commands, functions, settings;
+    Tables() {
+        commands.load(101, VerbKind::Command);
+        functions.load(102, VerbKind::Function);
+        settings.load(103, VerbKind::Setting);
+    }
+};
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+}  // namespace
+
+const VerbTable& commandTable() { return tables().commands; }
+const VerbTable& functionTable() { return tables().functions; }
+const VerbTable& settingTable() { return tables().settings; }
+
+}  // namespace vks

@@ -1,0 +1,165 @@
+#include "platform/text_codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace vks {
+namespace {
+
+// iconv descriptors are not thread-safe; one pair per process guarded by a lock.
+struct Converter {
+    iconv_t handle;
+    std::mutex lock;
+    Converter(const char* to, const char* from) : handle(iconv_open(to, from)) {}
+    ~Converter() {
+        if (handle != iconv_t(-1)) iconv_close(handle);
+    }
+};
+
+Converter& decoder() {
+    static Converter c("UTF-16LE", "CP932");
+    return c;
+}
+Converter& encoder() {
+    static Converter c("CP932", "UTF-16LE");
+    return c;
+}
+
+}  // namespace
+
+QString decodeCp932(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return QString();
+    // Pure ASCII needs no table (and CP932 keeps 0x5C and 0x7E as they are).
+    bool ascii = true;
+    for (char b : bytes) {
+        if (static_cast<unsigned char>(b) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return QString::fromLatin1(bytes);
+    Converter& c = decoder();
+    std::lock_guard<std::mutex> guard(c.lock);
+    QString out;
+    out.reserve(bytes.size());
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char16_t buf[4096];
+    iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0) {
+        char* outPtr = reinterpret_cast<char*>(buf);
+        size_t outLeft = sizeof buf;
+        const size_t r = iconv(c.handle, &in, &inLeft, &outPtr, &outLeft);
+        out.append(reinterpret_cast<const QChar*>(buf), qsizetype((sizeof buf - outLeft) / 2));
+        if (r == size_t(-1)) {
+            if (errno == E2BIG) continue;
+            // An invalid or truncated sequence: one replacement character, skip a byte
+            // (two when a lead byte is followed by a byte that cannot trail).
+            out.append(QChar(0xFFFD));
+            ++in;
+            --inLeft;
+            iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}
+
+QByteArray encodeCp932(const QString& text) {
+    if (text.isEmpty()) return QByteArray();
+    bool ascii = true;
+    for (QChar ch : text) {
+        if (ch.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return text.toLatin1();
+    Converter& c = encoder();
+    std::lock_guard<std::mutex> guard(c.lock);
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    char buf[8192];
+    iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+    qsizetype i = 0;
+    while (i < n) {
+        // Convert in runs; on an unmappable character write "?" and go on.
+        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units + i));
+        size_t inLeft = size_t(n - i) * 2;
+        char* outPtr = buf;
+        size_t outLeft = sizeof buf;
+        const size_t r = iconv(c.handle, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buf, qsizetype(sizeof buf - outLeft));
+        i = n - qsizetype(inLeft / 2);
+        if (r == size_t(-1) && errno != E2BIG) {
+            out.append('?');
+            // Skip a whole surrogate pair as one character.
+            if (i < n && QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) ++i;
+            ++i;
+            iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}
+
+bool looksLikeUtf8(const QByteArray& bytes) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool nonAscii = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        int len;
+        unsigned int cp;
+        if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += len;
+    }
+    return nonAscii;
+}
+
+QString decodeTextFile(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    }
+    if (looksLikeUtf8(bytes)) return QString::fromUtf8(bytes);
+    return decodeCp932(bytes);
+}
+
+QString normalizeLineBreaks(const QString& text) {
+    if (!text.contains(u'\n') && !text.contains(u'\r')) return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            out.append(u"\r\n");
+            if (i + 1 < n && text[i + 1] == u'\n') ++i;
+        } else if (c == u'\n') {
+            out.append(u"\r\n");
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace vks

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, runs and tests with.
+# Quick when everything is already there: it only asks dpkg.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # core and widgets
+  qt6-base-dev qt6-base-dev-tools libqt6svg6
+  # text
+  libpcre2-dev
+  # archives
+  libarchive-dev libgcab-dev libglib2.0-dev
+  # network
+  libcurl4-openssl-dev ca-certificates
+  # declared library routines
+  libffi-dev
+  # sound and video
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  # music
+  libfluidsynth-dev fluid-soundfont-gm
+  # readings of kanji
+  libmecab-dev mecab mecab-ipadic-utf8
+  # Japanese text on screen, a display for screenshots
+  fonts-noto-cjk xvfb xauth x11-apps
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3 hyperfine
+)
+
+# One dpkg query for all packages; a package that is not installed prints
+# nothing or a status other than "install ok installed".
+missing=()
+status="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"
+for p in "${PACKAGES[@]}"; do
+  if ! grep -q "^$p install ok installed$" <<<"$status"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}" >&2
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
