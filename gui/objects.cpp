@@ -8,6 +8,7 @@ QString ObjectModel::readProperty(VKS&, const QString&, bool) { return kNo; }
 void ObjectModel::writeProperty(VKS&, const QString&, const QString&) {}
 bool ObjectModel::exists(VKS&, const QString&) { return false; }
 bool ObjectModel::showWindow(VKS&, const QString&, bool, bool) { return false; }
+bool ObjectModel::eventsPossible(VKS&) { return false; }
 void ObjectModel::reset(VKS&) {}
 void ObjectModel::endRun(VKS&) {}
 

@@ -18,6 +18,9 @@ public:
     virtual bool exists(VKS& engine, const QString& name);
     // Shows the window of that name, creating it when needed; false on failure.
     virtual bool showWindow(VKS& engine, const QString& name, bool topmost, bool modal);
+    // Whether anything can still raise an event (an enabled timer, a window the
+    // user can close); 待機 returns when nothing can.
+    virtual bool eventsPossible(VKS& engine);
     // A new run starts: forget every object.
     virtual void reset(VKS& engine);
     // The run ends: release hooks and close media.

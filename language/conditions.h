@@ -1,0 +1,13 @@
+// Conditions: the もし statement, its block walk and the pre-scan of blocks.
+#pragma once
+#include <QString>
+
+namespace vks {
+
+class VKS;
+
+// Decides one condition ("Ａ＝５", "Ｘが　\"数字\"" ...). kind 0 looks for an
+// operator; 2..5 come from the comparison words より上, より下, 以上, 以下.
+bool evalCondition(VKS& engine, int kind, const QString& text);
+
+}  // namespace vks
