@@ -68,6 +68,15 @@ struct SettingValues {
     QString ftpServer, ftpUser, ftpPassword;
     QString settingsFilePath;
     int mousePointer = 0;
+    QString mousePointerFile;    // the pointer picture when mousePointer is 99
+    // Turtle and drawing: the drawing group applies them (see VKS::settingApplier).
+    int32_t penColor = 0;        // 0x00BBGGRR; system colours have the top bit set
+    QString turtleShape;         // empty or カメ/亀/かめ: the standard turtle; else a picture file
+    QString turtlePosition;      // the last value of 位置, as written
+    QString drawTargetName;      // the last value of 場所, as written
+    double turtleHeading = 90;   // degrees, counter-clockwise, 90 pointing up
+    double drawWidth = 1;
+    int32_t backgroundColor = 0; // the last colour given to 背景
 };
 
 class VKS {
@@ -178,6 +187,10 @@ public:
     static void (*conditionRunner)(VKS&);
     // The block pre-scan fills blockDepth and blockInside (conditions module).
     static void (*blockScanner)(VKS&);
+    // Called after a setting item whose effect lies in the drawing, window or
+    // media groups stored its value in `settings`, with the item's code; those
+    // groups install it to apply the value. Nothing is called while it is null.
+    static void (*settingApplier)(VKS&, int code);
 
     // Arithmetic in postfix order, per text as written.
     struct RpnToken {
