@@ -39,7 +39,10 @@ SystemError systemErrorFromErrno(int errnoValue) {
     case EROFS: return systemError(70);
     case EEXIST: return systemError(58);
     case ENOSPC:
-    case EDQUOT: return systemError(61);
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return systemError(61);
     case EISDIR: return systemError(75);
     case ENAMETOOLONG:
     case EINVAL: return systemError(52);
