@@ -103,6 +103,9 @@ public:
     void scanBlocks();
     void scanProcedures();
     void prescan();  // all three, after the lines changed
+    // A program text as lines: tabs removed, line breaks normalised, a line
+    // "おわり" read as "終わり".
+    static QStringList splitProgram(const QString& program);
     int currentLine() const { return lineCounter[1] != 0 ? lineCounter[1] : lineCounter[0]; }
     // Whether the current context is a procedure (slot 1 in use).
     bool inProcedure() const { return lineCounter[1] != 0; }
@@ -185,6 +188,8 @@ public:
 
     // Conditions are run by this hook (installed by the conditions module).
     static void (*conditionRunner)(VKS&);
+    // Multimedia command strings (命令 with "MCI"), answered by the media group.
+    static QString (*mediaCommand)(VKS&, const QString&);
     // The block pre-scan fills blockDepth and blockInside (conditions module).
     static void (*blockScanner)(VKS&);
     // Called after a setting item whose effect lies in the drawing, window or
