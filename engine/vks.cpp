@@ -177,7 +177,10 @@ void VKS::runComnd(const QString& statement) {
             }
             return;
         }
-        setVariable(stmt.verb, evalArg(stmt.arg1));
+        // Evaluation may run other statements, which reuse the statement record.
+        const QString target = stmt.verb;
+        const QString value = evalArg(stmt.arg1);
+        setVariable(target, value);
         return;
     }
 
@@ -258,29 +261,37 @@ bool VKS::runProcedure(const QString& name, void* event) {
         valueCallArgs = nullptr;
         for (int i = 0; i < params.size(); ++i) values.append(i < args.size() ? args[i] : QString());
     } else {
+        // Take every argument text first: evaluating one may run statements that
+        // reuse the statement record.
+        QStringList texts;
         for (const auto& [pname, particle] : params) {
             QString slot = particle;
             extractArgs(stmt, {&slot});
-            values.append(evalArg(slot));
+            texts.append(slot);
         }
+        for (const QString& t : texts) values.append(evalArg(t));
     }
     bool ownName = false;
     QString ownValue, keptOwn;
-    if (!valueCall && foldKey(name) == foldKey(stmt.verb) && !stmt.arg1.isEmpty()) {
+    const QString callVerb = stmt.verb, callArg = stmt.arg1;
+    if (!valueCall && foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
         ownName = true;
-        keptOwn = getVariable(stmt.verb);
-        ownValue = evalList(stmt.arg1, true);
+        keptOwn = getVariable(callVerb);
+        ownValue = evalList(callArg, true);
     }
 
     VariableStore keptLocals = std::move(locals);
     locals.clear();
     for (int i = 0; i < params.size(); ++i) locals.insert(params[i].first, values[i]);
-    if (ownName) setVariable(stmt.verb, ownValue);
+    if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
     void* keptLast = lastObject;
     const int keptSlot = lineCounter[1];
     const int keptMode = lastError.mode;
+    // 抜ける inside a procedure leaves the procedure's own loops and blocks, never the caller's.
+    const bool keptLeaveLoop = leaveLoopFlag, keptLeaveBlock = leaveBlockFlag;
+    leaveLoopFlag = leaveBlockFlag = false;
     if (event) eventObject = event;
 
     const int last = int(programLines.size()) - 1;
@@ -299,11 +310,14 @@ bool VKS::runProcedure(const QString& name, void* event) {
     }
 
     leaveProcedureFlag = false;
+    leaveLoopFlag = keptLeaveLoop;
+    leaveBlockFlag = keptLeaveBlock;
+    jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
     locals = std::move(keptLocals);
     if (ownName) {
-        if (keptOwn == kNo) deleteVariable(stmt.verb);
-        else setVariable(stmt.verb, keptOwn);
+        if (keptOwn == kNo) deleteVariable(callVerb);
+        else setVariable(callVerb, keptOwn);
     }
     eventObject = keptEvent;
     lastObject = keptLast;

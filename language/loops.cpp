@@ -10,7 +10,14 @@ namespace vks {
 namespace {
 
 bool isLoopEnd(const QString& line) { return line.contains(u"繰り返") && line.contains(u"終わり"); }
-bool isLoopStart(const QString& line) { return line.contains(u"繰り返") && !line.contains(u"終わり"); }
+// A line that starts a block loop: it names 繰り返 without 終わり, and is neither a
+// one-line loop (「body」を…繰り返す), nor a condition, nor 繰り返しから抜ける.
+bool isLoopStart(const QString& line) {
+    const qsizetype at = line.indexOf(u"繰り返");
+    if (at < 0 || line.contains(u"終わり")) return false;
+    if (line.startsWith(u"もし") || line.contains(u"抜ける") || line.contains(u"ぬける")) return false;
+    return !QStringView(line).left(at).contains(u"」を");
+}
 
 // Lets window messages through now and then: often enough for a responsive
 // window, rarely enough that a tight loop does not spend its time there.
@@ -87,12 +94,17 @@ void commandRepeat(VKS& e) {
     QString countText = QStringLiteral("回"), ni = QStringLiteral("に"), endText = QStringLiteral("まで"),
             startText = QStringLiteral("から");
     extractArgs(e.stmt, {&countText, &ni, &endText, &startText});
+    // Copies: evaluating the arguments may run statements that reuse the record.
+    const QString arg1 = e.stmt.arg1;
+    const QString arg2 = e.stmt.arg2;
+    const QString verb = e.stmt.verb;
+    const QString plain = e.stmt.plainText();
     const double countValue = countText.isEmpty() ? 0 : e.evalNumber(countText);
     const bool hasCount = !countText.isEmpty();
-    const QString counterName = e.stmt.arg2;
-    const bool endless = e.stmt.arg2 == u"永遠" || ni == u"永遠" || e.stmt.plainText().startsWith(u"永遠");
+    const QString counterName = arg2;
+    const bool endless = arg2 == u"永遠" || ni == u"永遠" || plain.startsWith(u"永遠");
     if (!endless && !hasCount && endText.isEmpty()) {
-        if (e.stmt.verb.contains(u"終わり")) {
+        if (verb.contains(u"終わり")) {
             e.reportError(QStringLiteral("繰り返しのバグです。\\n原因調査中です"), Icon::Information);
         } else {
             e.reportError(35, Icon::Information);
@@ -128,9 +140,9 @@ void commandRepeat(VKS& e) {
     };
 
     EventPump pump(e);
-    if (!e.stmt.arg1.isEmpty()) {
+    if (!arg1.isEmpty()) {
         QString body;
-        if (!oneLineBody(e.stmt.arg1, &body)) {
+        if (!oneLineBody(arg1, &body)) {
             e.reportError(22, Icon::Information);
             return;
         }
