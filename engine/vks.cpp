@@ -10,6 +10,7 @@
 #include "engine/access_value.h"
 #include "engine/settings_store.h"
 #include "language/brackets.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -17,6 +18,7 @@ namespace vks {
 
 void (*VKS::conditionRunner)(VKS&) = nullptr;
 void (*VKS::blockScanner)(VKS&) = nullptr;
+void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
 
@@ -338,6 +340,7 @@ void VKS::resetRunState() {
     abortFlag = false;
     leaveProcedureFlag = leaveLoopFlag = leaveBlockFlag = jumpFlag = false;
     engineState = 0;
+    reseedRandom();
 }
 
 void VKS::endRun() { objects->endRun(*this); }
@@ -352,6 +355,7 @@ void VKS::doPause() {
 
 void VKS::doStop() {
     abortFlag = true;
+    if (stopNotifier) stopNotifier(*this);
     // Teardown waits for the run loop to unwind unless nothing runs.
     if (engineState != 0) endRun();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -178,6 +179,11 @@ public:
     static void (*conditionRunner)(VKS&);
     // The block pre-scan fills blockDepth and blockInside (conditions module).
     static void (*blockScanner)(VKS&);
+    // Told when a stop is requested (DoStop), so that waiting commands end at once.
+    static void (*stopNotifier)(VKS&);
+    // The debugging host attached in run mode 1 (an editor): a notification with
+    // its name and content (報告, ...); false when the host cancels it. Empty when none.
+    std::function<bool(const QString& name, const QString& content)> hostNotify;
 
     // Arithmetic in postfix order, per text as written.
     struct RpnToken {
