@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/vks.h"
@@ -31,9 +33,17 @@ void wakeWaits() {
 
 bool waitWithEvents(VKS& e, qint64 milliseconds, const std::function<bool()>& done, int passMilliseconds) {
     if (e.stopping()) return false;
-    if (!QCoreApplication::instance()) return true;  // nothing can run events
     QElapsedTimer clock;
     clock.start();
+    if (!QCoreApplication::instance()) {
+        // No event loop: nothing can raise an event, so only the time can pass.
+        if (milliseconds < 0) return true;
+        while (!e.stopping() && clock.elapsed() < milliseconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(
+                std::min<qint64>(passMilliseconds, milliseconds - clock.elapsed())));
+        }
+        return !e.stopping();
+    }
     QEventLoop loop;
     // The deadline, exact to the millisecond.
     QTimer deadline;
