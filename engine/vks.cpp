@@ -11,6 +11,7 @@
 #include "engine/settings_store.h"
 #include "language/brackets.h"
 #include "language/conditions.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -18,6 +19,7 @@ namespace vks {
 
 void (*VKS::conditionRunner)(VKS&) = nullptr;
 void (*VKS::blockScanner)(VKS&) = nullptr;
+void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
 
@@ -362,6 +364,7 @@ void VKS::resetRunState() {
     abortFlag = false;
     leaveProcedureFlag = leaveLoopFlag = leaveBlockFlag = jumpFlag = false;
     engineState = 0;
+    reseedRandom();
 }
 
 void VKS::endRun() { objects->endRun(*this); }
@@ -376,6 +379,7 @@ void VKS::doPause() {
 
 void VKS::doStop() {
     abortFlag = true;
+    if (stopNotifier) stopNotifier(*this);
     // Teardown waits for the run loop to unwind unless nothing runs.
     if (engineState != 0) endRun();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -196,6 +197,11 @@ public:
     // media groups stored its value in `settings`, with the item's code; those
     // groups install it to apply the value. Nothing is called while it is null.
     static void (*settingApplier)(VKS&, int code);
+    // Told when a stop is requested (DoStop), so that waiting commands end at once.
+    static void (*stopNotifier)(VKS&);
+    // The debugging host attached in run mode 1 (an editor): a notification with
+    // its name and content (報告, ...); false when the host cancels it. Empty when none.
+    std::function<bool(const QString& name, const QString& content)> hostNotify;
 
     // Arithmetic in postfix order, per text as written.
     struct RpnToken {
