@@ -191,6 +191,7 @@ void functionHttpDownload(VKS& e) {
     Transfer t;
     QString reason;
     if (!fetch(e, address, &t, &reason)) {
+        if (e.stopping()) return;  // the run was stopped: nothing to report
         e.reportError(204, Icon::Error, address + QStringLiteral("（") + reason + QStringLiteral("）"));
         return;
     }

@@ -156,7 +156,8 @@ QString toUpperSimple(const QString& text) {
 }
 
 QString toLowerSimple(const QString& text) {
-    return mapCodePoints(text, [](char32_t c) { return uint(QChar::toLower(c)); });
+    // The angstrom sign would become "å", which Shift-JIS cannot hold.
+    return mapCodePoints(text, [](char32_t c) { return c == 0x212B ? uint(c) : uint(QChar::toLower(c)); });
 }
 
 }  // namespace vks
