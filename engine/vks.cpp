@@ -10,6 +10,7 @@
 #include "engine/access_value.h"
 #include "engine/settings_store.h"
 #include "language/brackets.h"
+#include "language/conditions.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -95,11 +96,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
     }
     if (ui) ui->processEvents();
 
-    QString text = normalizeLineBreaks(program);
-    text.remove(u'\t');
-    text.append(u"\r\n");
-    text.replace(QStringLiteral("\r\nおわり\r\n"), QStringLiteral("\r\n終わり\r\n"));
-    programLines = text.split(QStringLiteral("\r\n"));
+    programLines = splitProgram(program);
     prescan();
 
     const int last = int(programLines.size()) - 1;
@@ -110,6 +107,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         const QStringView head = QStringView(line).left(3);
         if (head == u"手順は") skipping = true;
         if (!skipping && !line.endsWith(u'：')) runComnd(line);
+        jumpFlag = false;
         if (head == u"終わり") skipping = false;
         index = lineCounter[0] + 1;
         if (stopping()) break;
@@ -121,6 +119,14 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         endRun();
     }
     if (engineState == 0) engineState = 1;
+}
+
+QStringList VKS::splitProgram(const QString& program) {
+    QString text = normalizeLineBreaks(program);
+    text.remove(u'\t');
+    text.append(u"\r\n");
+    text.replace(QStringLiteral("\r\nおわり\r\n"), QStringLiteral("\r\n終わり\r\n"));
+    return text.split(QStringLiteral("\r\n"));
 }
 
 void VKS::prescan() {
@@ -209,6 +215,10 @@ void VKS::runComnd(const QString& statement) {
         return;
     }
     if (stmt.verb == u"\r") return;
+    if (isStrayBlockLine(stmt.verb)) {
+        reportError(QStringLiteral("「%1」に対応する「もし」がありません。"), Icon::Warning, stmt.verb);
+        return;
+    }
     reportError(1, Icon::Information, stmt.verb.isEmpty() ? stmt.plainText() : stmt.verb);
 }
 

@@ -68,6 +68,15 @@ struct SettingValues {
     QString ftpServer, ftpUser, ftpPassword;
     QString settingsFilePath;
     int mousePointer = 0;
+    QString mousePointerFile;    // the pointer picture when mousePointer is 99
+    // Turtle and drawing: the drawing group applies them (see VKS::settingApplier).
+    int32_t penColor = 0;        // 0x00BBGGRR; system colours have the top bit set
+    QString turtleShape;         // empty or カメ/亀/かめ: the standard turtle; else a picture file
+    QString turtlePosition;      // the last value of 位置, as written
+    QString drawTargetName;      // the last value of 場所, as written
+    double turtleHeading = 90;   // degrees, counter-clockwise, 90 pointing up
+    double drawWidth = 1;
+    int32_t backgroundColor = 0; // the last colour given to 背景
 };
 
 class VKS {
@@ -94,6 +103,9 @@ public:
     void scanBlocks();
     void scanProcedures();
     void prescan();  // all three, after the lines changed
+    // A program text as lines: tabs removed, line breaks normalised, a line
+    // "おわり" read as "終わり".
+    static QStringList splitProgram(const QString& program);
     int currentLine() const { return lineCounter[1] != 0 ? lineCounter[1] : lineCounter[0]; }
     // Whether the current context is a procedure (slot 1 in use).
     bool inProcedure() const { return lineCounter[1] != 0; }
@@ -178,8 +190,14 @@ public:
 
     // Conditions are run by this hook (installed by the conditions module).
     static void (*conditionRunner)(VKS&);
+    // Multimedia command strings (命令 with "MCI"), answered by the media group.
+    static QString (*mediaCommand)(VKS&, const QString&);
     // The block pre-scan fills blockDepth and blockInside (conditions module).
     static void (*blockScanner)(VKS&);
+    // Called after a setting item whose effect lies in the drawing, window or
+    // media groups stored its value in `settings`, with the item's code; those
+    // groups install it to apply the value. Nothing is called while it is null.
+    static void (*settingApplier)(VKS&, int code);
 
     // Arithmetic in postfix order, per text as written.
     struct RpnToken {

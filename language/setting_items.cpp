@@ -1,16 +1,175 @@
-// Setting items: assignments to the words of the setting table.
+// Setting items: assignments to the words of the setting table. Items whose
+// effect lies in the drawing, window or media groups keep their value in
+// VKS::settings and tell those groups through VKS::settingApplier.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/vks.h"
+#include "language/colors.h"
 #include "language/lists.h"
+#include "language/numbers.h"
+#include "language/resources.h"
+#include "platform/paths.h"
 
 namespace vks {
+
+void (*VKS::settingApplier)(VKS&, int code) = nullptr;
+
 namespace {
+
+enum SettingCode {
+    kColor = 1, kShape = 2, kBackground = 3, kTitle = 4, kPosition = 5, kPlace = 6, kHeading = 7,
+    kWidth = 8, kMousePointer = 10, kWorkFolder = 11, kInstrument = 12, kTempo = 13, kDictionary = 14,
+    kJpegProgressive = 15, kJpegQuality = 16, kFtpPassword = 30, kFtpUser = 31, kFtpServer = 32,
+    kStartupArgs = 33, kSettingsFile = 34, kLocalVariables = 35,
+};
+
+void applied(VKS& e, int code) {
+    if (VKS::settingApplier) VKS::settingApplier(e, code);
+}
+
+// 色は　赤: the pen colour.
+void settingColor(VKS& e) {
+    e.settings.penColor = colorOf(e, e.stmt.arg1);
+    applied(e, kColor);
+}
+VKS_SETTING(kColor, settingColor);
+
+// 形は　カメ / 「a.bmp」: the turtle picture.
+void settingShape(VKS& e) {
+    e.settings.turtleShape = e.evalArg(e.stmt.arg1);
+    applied(e, kShape);
+}
+VKS_SETTING(kShape, settingShape);
+
+// 背景は　白: the background colour of the current window.
+void settingBackground(VKS& e) {
+    e.settings.backgroundColor = colorOf(e, e.stmt.arg1);
+    applied(e, kBackground);
+    if (e.ui) e.ui->processEvents();
+}
+VKS_SETTING(kBackground, settingBackground);
 
 // タイトルは　TEXT
 void settingTitle(VKS& e) {
     e.scriptTitle = e.evalArg(e.stmt.arg1);
     if (e.ui) e.ui->setApplicationTitle(e.scriptTitle);
 }
-VKS_SETTING(4, settingTitle);
+VKS_SETTING(kTitle, settingTitle);
+
+// 位置は　x，y / 中央: the pen position, as written (the drawing group reads it).
+void settingPosition(VKS& e) {
+    e.settings.turtlePosition = e.stmt.arg1;
+    applied(e, kPosition);
+}
+VKS_SETTING(kPosition, settingPosition);
+
+// 場所は　OBJECT: what is drawn on.
+void settingPlace(VKS& e) {
+    e.settings.drawTargetName = e.stmt.arg1;
+    applied(e, kPlace);
+}
+VKS_SETTING(kPlace, settingPlace);
+
+// 向きは　DEGREES: compass degrees (0 up, 90 right) turned into the heading.
+void settingHeading(VKS& e) {
+    double h = 90 - e.evalNumber(e.stmt.arg1);
+    if (h < 0) h = std::fabs(std::fmod(std::round(h), 360.0) + 360);
+    e.settings.turtleHeading = h;
+    applied(e, kHeading);
+}
+VKS_SETTING(kHeading, settingHeading);
+
+// 太さは　N: the drawing width.
+void settingWidth(VKS& e) {
+    e.settings.drawWidth = e.evalNumber(e.stmt.arg1);
+    applied(e, kWidth);
+}
+VKS_SETTING(kWidth, settingWidth);
+
+// マウスカーソルは　砂時計 / 11 / 「a.cur」: a number, a pointer word, or a
+// picture file (more than three characters), which gives pointer 99.
+void settingMousePointer(VKS& e) {
+    const QString value = e.evalArg(e.stmt.arg1);
+    int pointer = toInt32(toNumber(value));
+    if (pointer == 0) {
+        if (tableHas(207, value)) {
+            pointer = toInt32(toNumber(tableValue(207, value)));
+        } else if (value.size() > 3) {
+            pointer = 99;
+            e.settings.mousePointerFile = value;
+        }
+    }
+    e.settings.mousePointer = pointer;
+    applied(e, kMousePointer);
+}
+VKS_SETTING(kMousePointer, settingMousePointer);
+
+// 作業フォルダは　PATH: the current folder.
+void settingWorkFolder(VKS& e) {
+    const QString path = e.evalArg(e.stmt.arg1);
+    if (!setCurrentFolder(path)) e.reportError(201, Icon::Error, path);
+}
+VKS_SETTING(kWorkFolder, settingWorkFolder);
+
+// 音色は　N, テンポは　N
+void settingInstrument(VKS& e) {
+    e.settings.musicInstrument = toInt16(e.evalNumber(e.stmt.arg1));
+    applied(e, kInstrument);
+}
+VKS_SETTING(kInstrument, settingInstrument);
+
+void settingTempo(VKS& e) {
+    e.settings.musicTempo = toInt16(e.evalNumber(e.stmt.arg1));
+    applied(e, kTempo);
+}
+VKS_SETTING(kTempo, settingTempo);
+
+// 辞書は　NAME: the variable 辞書保存 uses, as written.
+void settingDictionary(VKS& e) { e.settings.dictionaryVariable = e.stmt.arg1; }
+VKS_SETTING(kDictionary, settingDictionary);
+
+// JPEGプログレッシブは　1 / 0: a value that is no number sets it and is reported.
+void settingJpegProgressive(VKS& e) {
+    const QString value = e.evalArg(e.stmt.arg1);
+    if (isNumeric(value)) {
+        e.settings.jpegProgressive = toNumber(value) == 1;
+    } else {
+        e.settings.jpegProgressive = true;
+        e.reportError(8, Icon::Information, value);
+    }
+}
+VKS_SETTING(kJpegProgressive, settingJpegProgressive);
+
+// JPEG圧縮率は　N: the JPEG quality, 1 to 100; 0 stands for the middle, 50.
+void settingJpegQuality(VKS& e) {
+    const QString value = e.evalArg(e.stmt.arg1);
+    if (!isNumeric(value)) {
+        e.reportError(8, Icon::Information, value);
+        return;
+    }
+    const int32_t q = toInt32(toNumber(value));
+    e.settings.jpegQuality = q == 0 ? 50 : std::clamp(q, 1, 100);
+}
+VKS_SETTING(kJpegQuality, settingJpegQuality);
+
+// The FTP account. The password is kept in memory only and never shown.
+void settingFtpPassword(VKS& e) { e.settings.ftpPassword = e.evalArg(e.stmt.arg1); }
+void settingFtpUser(VKS& e) { e.settings.ftpUser = e.evalArg(e.stmt.arg1); }
+void settingFtpServer(VKS& e) { e.settings.ftpServer = e.evalArg(e.stmt.arg1); }
+VKS_SETTING(kFtpPassword, settingFtpPassword);
+VKS_SETTING(kFtpUser, settingFtpUser);
+VKS_SETTING(kFtpServer, settingFtpServer);
+
+// 起動時設定は　TEXT: the command line a script sees, only under an editor.
+void settingStartupArgs(VKS& e) {
+    if (e.runMode == 1) e.commandLineText = e.evalArg(e.stmt.arg1);
+}
+VKS_SETTING(kStartupArgs, settingStartupArgs);
+
+// 設定ファイルは　PATH
+void settingSettingsFile(VKS& e) { e.settings.settingsFilePath = e.evalArg(e.stmt.arg1); }
+VKS_SETTING(kSettingsFile, settingSettingsFile);
 
 // ここだけの変数は　A、B: local variables of the running procedure.
 void settingLocalVariables(VKS& e) {
@@ -26,7 +185,7 @@ void settingLocalVariables(VKS& e) {
         e.locals.insert(name, QString());
     }
 }
-VKS_SETTING(35, settingLocalVariables);
+VKS_SETTING(kLocalVariables, settingLocalVariables);
 
 }  // namespace
 }  // namespace vks
