@@ -213,7 +213,7 @@ QList<Token> tokenize(const QString& p, bool* twelveHour) {
 }  // namespace
 
 bool parseDateText(const QString& text, DateTimeValue* out) {
-    QString t = toHalfWidth(text).trimmed();
+    QString t = halfWidthOf(text).trimmed();
     if (t.isEmpty()) return false;
     DateTimeValue v;
     int secs = 0;

@@ -70,7 +70,7 @@ QString readLine(mecab_t* m, const QString& line) {
         const QString surface = QString::fromUtf8(start, node->length);
         consumed = start + node->length;
         const QString reading = hasKanji(surface) ? readingField(node->feature) : QString();
-        out += toHiragana(reading.isEmpty() ? surface : reading);
+        out += hiraganaOf(reading.isEmpty() ? surface : reading);
     }
     const char* end = input.constData() + input.size();
     if (consumed < end) out += QString::fromUtf8(consumed, end - consumed);

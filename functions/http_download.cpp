@@ -13,7 +13,7 @@
 
 #include "engine/vks.h"
 #include "functions/func_args.h"
-#include "functions/jp_encodings.h"
+#include "platform/japanese_codecs.h"
 #include "functions/text_width.h"
 #include "platform/text_codec.h"
 
@@ -173,7 +173,7 @@ QString decodeAs(Encoding enc, const QByteArray& body) {
 void functionHttpDownload(VKS& e) {
     const QStringList a = functionArgs(e);
     QString address = a.value(0).trimmed();
-    const QString code = toUpperSimple(toHalfWidth(a.value(1))).trimmed();
+    const QString code = upperCaseOf(halfWidthOf(a.value(1))).trimmed();
     if (address.isEmpty()) {
         e.reportError(204, Icon::Error, address);
         return;

@@ -18,7 +18,7 @@ constexpr int kVkEnter = 13, kVkShift = 16, kVkControl = 17, kVkAlt = 18;
 int virtualKeyOf(const QString& key) {
     if (key == kCrLf) return kVkEnter;
     if (key.size() == 1) {
-        const QString k = toUpperSimple(toHalfWidth(key));
+        const QString k = upperCaseOf(halfWidthOf(key));
         const QByteArray b = encodeCp932(k);
         return b.size() == 1 ? static_cast<unsigned char>(b[0]) : -1;
     }

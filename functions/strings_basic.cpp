@@ -7,6 +7,7 @@
 #include "functions/func_args.h"
 #include "language/lists.h"
 #include "language/statement.h"
+#include "language/text_helpers.h"
 
 namespace vks {
 namespace {
@@ -59,12 +60,7 @@ void functionDropRight(VKS& e) {
     const QStringList a = functionArgs(e);
     const QString text = a.value(0);
     const int n = slotInt32(a.value(1));
-    if (n <= 0) {
-        e.functionResult = text;
-        return;
-    }
-    if (n >= text.size()) return;
-    e.functionResult = text.left(text.size() - n);
+    e.functionResult = dropRight(text, n);
 }
 VKS_FUNCTION(8, functionDropRight);
 
@@ -87,13 +83,10 @@ void functionBetween(VKS& e) {
     const QString text = a.value(1);
     const QString open = a.value(2);
     const QString close = a.value(3);
-    if (n < 1 || open.isEmpty() || close.isEmpty()) return;
-    qsizetype pos = -1;
-    for (int k = 0; k < n; ++k) {
-        pos = text.indexOf(open, pos + 1);
-        if (pos < 0) return;
-    }
-    const qsizetype from = pos + open.size();
+    if (close.isEmpty()) return;
+    const qsizetype pos = nthPosition(text, open, n);
+    if (pos == 0) return;
+    const qsizetype from = pos - 1 + open.size();
     const qsizetype end = text.indexOf(close, from);
     if (end < 0) return;
     e.functionResult = text.mid(from, end - from);

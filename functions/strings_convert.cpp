@@ -10,12 +10,12 @@ namespace {
 
 QString firstArg(VKS& e) { return functionArgs(e).value(0); }
 
-void functionUpper(VKS& e) { e.functionResult = toUpperSimple(firstArg(e)); }
-void functionLower(VKS& e) { e.functionResult = toLowerSimple(firstArg(e)); }
-void functionFullWidth(VKS& e) { e.functionResult = toFullWidth(firstArg(e)); }
-void functionHalfWidth(VKS& e) { e.functionResult = toHalfWidth(firstArg(e)); }
-void functionHiragana(VKS& e) { e.functionResult = toHiragana(firstArg(e)); }
-void functionKatakana(VKS& e) { e.functionResult = toKatakana(firstArg(e)); }
+void functionUpper(VKS& e) { e.functionResult = upperCaseOf(firstArg(e)); }
+void functionLower(VKS& e) { e.functionResult = lowerCaseOf(firstArg(e)); }
+void functionFullWidth(VKS& e) { e.functionResult = fullWidthOf(firstArg(e)); }
+void functionHalfWidth(VKS& e) { e.functionResult = halfWidthOf(firstArg(e)); }
+void functionHiragana(VKS& e) { e.functionResult = hiraganaOf(firstArg(e)); }
+void functionKatakana(VKS& e) { e.functionResult = katakanaOf(firstArg(e)); }
 VKS_FUNCTION(18, functionUpper);
 VKS_FUNCTION(19, functionLower);
 VKS_FUNCTION(20, functionFullWidth);

@@ -5,8 +5,9 @@
 
 #include "engine/vks.h"
 #include "functions/func_args.h"
-#include "functions/jp_encodings.h"
+#include "platform/japanese_codecs.h"
 #include "functions/text_width.h"
+#include "language/encodings.h"
 #include "language/lists.h"
 #include "platform/text_codec.h"
 
@@ -84,35 +85,6 @@ void functionScramble(VKS& e) {
 }
 VKS_FUNCTION(52, functionScramble);
 
-// Percent-encoding of bytes: a space becomes "+", letters, digits and "@*-._"
-// stay, every other byte becomes "%XX"; the byte after a byte with the high bit
-// set is always encoded with it (it is the second half of one character).
-QString urlEncode(const QByteArray& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(bytes.size() * 3);
-    auto percent = [&](unsigned char b) {
-        out.append(u'%');
-        out.append(QLatin1Char(hex[b >> 4]));
-        out.append(QLatin1Char(hex[b & 15]));
-    };
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0x80) {
-            percent(b);
-            if (i + 1 < bytes.size()) percent(static_cast<unsigned char>(bytes[++i]));
-        } else if (b == ' ') {
-            out.append(u'+');
-        } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '@' ||
-                   b == '*' || b == '-' || b == '.' || b == '_') {
-            out.append(QLatin1Char(char(b)));
-        } else {
-            percent(b);
-        }
-    }
-    return out;
-}
-
 // A list of decimal byte values; false when an item is not a number 0..255.
 bool numbersAsBytes(const QString& list, QByteArray* out) {
     if (list.isEmpty()) return true;
@@ -131,7 +103,7 @@ bool numbersAsBytes(const QString& list, QByteArray* out) {
 void functionUrlForm(VKS& e) {
     const QStringList a = functionArgs(e);
     const QString text = a.value(0);
-    const QString code = toFullWidth(toUpperSimple(a.value(1)));
+    const QString code = fullWidthOf(upperCaseOf(a.value(1)));
     QByteArray bytes;
     if (code == u"ＥＵＣ") {
         bytes = encodeEucJp(text);

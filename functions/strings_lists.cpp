@@ -5,6 +5,7 @@
 #include "functions/func_args.h"
 #include "language/lists.h"
 #include "language/statement.h"
+#include "language/text_helpers.h"
 
 namespace vks {
 namespace {
@@ -14,19 +15,10 @@ QString commasOnly(QString text) {
     return text;
 }
 
-// Column 0: the whole text cut at ","; column c: the c-th item of every line
-// (empty for a line without it). A negative column selects nothing.
-bool columnList(const QString& text, int column, QStringList* out) {
+// The items a column names (see columnList); a negative column selects nothing.
+bool columnItems(const QString& text, int column, QStringList* out) {
     if (column < 0) return false;
-    const QString t = commasOnly(text);
-    if (column == 0) {
-        *out = t.split(u',');
-        return true;
-    }
-    for (const QString& line : t.split(kCrLf)) {
-        const QStringList items = line.split(u',');
-        out->append(items.value(column - 1));
-    }
+    *out = columnList(text, column);
     return true;
 }
 
@@ -112,7 +104,7 @@ VKS_FUNCTION(43, functionSplit);
 void functionListSearch(VKS& e) {
     const QStringList a = functionArgs(e);
     QStringList items;
-    if (!columnList(a.value(0), slotInt16(a.value(2)), &items)) return;
+    if (!columnItems(a.value(0), slotInt16(a.value(2)), &items)) return;
     const QString sought = a.value(1);
     QStringList found;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -127,7 +119,7 @@ VKS_FUNCTION(46, functionListSearch);
 void functionListSelect(VKS& e) {
     const QStringList a = functionArgs(e);
     QStringList items;
-    if (!columnList(a.value(0), slotInt16(a.value(2)), &items)) return;
+    if (!columnItems(a.value(0), slotInt16(a.value(2)), &items)) return;
     const QString sought = a.value(1);
     const bool invert = a.value(3).contains(QStringLiteral("一致しない"));
     QStringList found;
@@ -142,7 +134,7 @@ VKS_FUNCTION(47, functionListSelect);
 void functionColumn(VKS& e) {
     const QStringList a = functionArgs(e);
     QStringList items;
-    if (!columnList(a.value(0), slotInt16(a.value(1)), &items)) return;
+    if (!columnItems(a.value(0), slotInt16(a.value(1)), &items)) return;
     e.functionResult = items.join(u',');
 }
 VKS_FUNCTION(50, functionColumn);

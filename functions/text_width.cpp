@@ -53,7 +53,7 @@ char16_t fullFormOfAscii(char16_t c) {
 
 }  // namespace
 
-QString toFullWidth(const QString& text) {
+QString fullWidthOf(const QString& text) {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
@@ -85,7 +85,7 @@ QString toFullWidth(const QString& text) {
     return out;
 }
 
-QString toHalfWidth(const QString& text) {
+QString halfWidthOf(const QString& text) {
     const QHash<char16_t, QString>& kana = fullToHalfKana();
     QString out;
     out.reserve(text.size());
@@ -116,7 +116,7 @@ QString toHalfWidth(const QString& text) {
     return out;
 }
 
-QString toHiragana(const QString& text) {
+QString hiraganaOf(const QString& text) {
     QString out = text;
     for (QChar& ch : out) {
         const char16_t c = ch.unicode();
@@ -126,7 +126,7 @@ QString toHiragana(const QString& text) {
     return out;
 }
 
-QString toKatakana(const QString& text) {
+QString katakanaOf(const QString& text) {
     QString out = text;
     for (QChar& ch : out) {
         const char16_t c = ch.unicode();
@@ -151,11 +151,11 @@ QString mapCodePoints(const QString& text, Map map) {
 }
 }  // namespace
 
-QString toUpperSimple(const QString& text) {
+QString upperCaseOf(const QString& text) {
     return mapCodePoints(text, [](char32_t c) { return uint(QChar::toUpper(c)); });
 }
 
-QString toLowerSimple(const QString& text) {
+QString lowerCaseOf(const QString& text) {
     // The angstrom sign would become "å", which Shift-JIS cannot hold.
     return mapCodePoints(text, [](char32_t c) { return c == 0x212B ? uint(c) : uint(QChar::toLower(c)); });
 }

@@ -7,17 +7,17 @@ namespace vks {
 
 // Letters, digits, symbols, space and half-width katakana to their full-width
 // forms ("ｶﾞ" becomes "ガ"); "\" becomes "＼", "'" "’", "\"" "”", "~" "～".
-QString toFullWidth(const QString& text);
+QString fullWidthOf(const QString& text);
 // The reverse: full-width ASCII forms, the ideographic space and katakana to
 // half width ("ガ" becomes "ｶﾞ"); "￥" and "＼" become "\", "’" and "‘" "'",
 // "”" and "“" "\"", "～", "〜" and "￣" "~". Hiragana and kanji stay.
-QString toHalfWidth(const QString& text);
+QString halfWidthOf(const QString& text);
 // Full-width katakana to hiragana; ヴ, ヵ and ヶ (no hiragana in CP932) stay.
-QString toHiragana(const QString& text);
+QString hiraganaOf(const QString& text);
 // Hiragana to full-width katakana.
-QString toKatakana(const QString& text);
+QString katakanaOf(const QString& text);
 // Simple (one character to one character) case mapping.
-QString toUpperSimple(const QString& text);
-QString toLowerSimple(const QString& text);
+QString upperCaseOf(const QString& text);
+QString lowerCaseOf(const QString& text);
 
 }  // namespace vks

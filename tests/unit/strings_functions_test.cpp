@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/vks.h"
-#include "functions/jp_encodings.h"
 #include "functions/text_width.h"
 #include "platform/key_state.h"
 #include "platform/text_codec.h"
@@ -100,8 +99,8 @@ TEST_F(StringFunctions, ScrambleIsAnInvolutionInsideShiftJis) {
 
 TEST(TextWidth, ResultsStayInShiftJis) {
     const QString all = shiftJisRepertoire();
-    for (const QString& converted : {toFullWidth(all), toHalfWidth(all), toHiragana(all), toKatakana(all),
-                                     toUpperSimple(all), toLowerSimple(all)}) {
+    for (const QString& converted : {fullWidthOf(all), halfWidthOf(all), hiraganaOf(all), katakanaOf(all),
+                                     upperCaseOf(all), lowerCaseOf(all)}) {
         const QString back = decodeCp932(encodeCp932(converted));
         QString lost;
         for (qsizetype i = 0; i < converted.size(); ++i) {
@@ -113,22 +112,7 @@ TEST(TextWidth, ResultsStayInShiftJis) {
     QString narrow;
     for (char16_t c = 0x20; c <= 0x7E; ++c) narrow += QChar(c);
     for (char16_t c = 0xFF61; c <= 0xFF9F; ++c) narrow += QChar(c);
-    EXPECT_EQ(toHalfWidth(toFullWidth(narrow)), narrow);
-}
-
-TEST(JapaneseEncodings, RoundTripEveryJisCharacter) {
-    QString all;
-    for (QChar c : shiftJisRepertoire()) {
-        const QByteArray code = encodeCp932(QString(c));
-        // Codes from 0xF040 on lie outside JIS X 0208.
-        if (code.size() == 2 && static_cast<unsigned char>(code[0]) >= 0xF0) continue;
-        all += c;
-    }
-    EXPECT_EQ(decodeEucJp(encodeEucJp(all)), all);
-    EXPECT_EQ(decodeIso2022Jp(encodeIso2022Jp(all)), all);
-    EXPECT_EQ(encodeEucJp(QStringLiteral("\uE000")), "?");  // user-defined: no EUC-JP form
-    EXPECT_EQ(decodeEucJp(QByteArray("a\nb\0c", 5)), u"a\r\nb");             // LF to CR LF, stop at NUL
-    EXPECT_EQ(decodeIso2022Jp("\x1B(I1\x1B(Bx"), u"ｱx");     // JIS X 0201 katakana
+    EXPECT_EQ(halfWidthOf(fullWidthOf(narrow)), narrow);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/vks.h"
-#include "functions/jp_encodings.h"
+#include "platform/japanese_codecs.h"
 #include "platform/text_codec.h"
 #include "strings_recording_frontend.h"
 
