@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "functions/format.h"
-#include "functions/text_width.h"
+#include "language/text_width.h"
 
 namespace vks {
 namespace {

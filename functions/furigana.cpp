@@ -9,7 +9,7 @@
 
 #include "engine/vks.h"
 #include "functions/func_args.h"
-#include "functions/text_width.h"
+#include "language/text_width.h"
 #include "language/lists.h"
 
 namespace vks {

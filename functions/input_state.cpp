@@ -1,7 +1,7 @@
 // What the user did to the windows: キー状態 and ドロップされたファイル.
 #include "engine/vks.h"
 #include "functions/func_args.h"
-#include "functions/text_width.h"
+#include "language/text_width.h"
 #include "language/lists.h"
 #include "platform/key_state.h"
 #include "platform/text_codec.h"

@@ -2,7 +2,7 @@
 // Shift-JIS (CP932) codes of characters: アスキー, キャラクタ, バイト文字数.
 #include "engine/vks.h"
 #include "functions/func_args.h"
-#include "functions/text_width.h"
+#include "language/text_width.h"
 #include "platform/text_codec.h"
 
 namespace vks {

@@ -6,7 +6,7 @@
 #include "engine/vks.h"
 #include "functions/func_args.h"
 #include "platform/japanese_codecs.h"
-#include "functions/text_width.h"
+#include "language/text_width.h"
 #include "language/encodings.h"
 #include "language/lists.h"
 #include "platform/text_codec.h"

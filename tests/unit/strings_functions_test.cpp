@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/vks.h"
-#include "functions/text_width.h"
+#include "language/text_width.h"
 #include "platform/key_state.h"
 #include "platform/text_codec.h"
 #include "strings_recording_frontend.h"

@@ -1,4 +1,4 @@
-#include "functions/text_width.h"
+#include "language/text_width.h"
 
 #include <QHash>
 
