@@ -11,6 +11,7 @@
 #include "engine/settings_store.h"
 #include "language/brackets.h"
 #include "language/conditions.h"
+#include "language/plans.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -39,7 +40,8 @@ bool VariableStore::remove(const QString& name) { return map_.remove(foldKey(nam
 
 // ---------------------------------------------------------------- engine
 
-VKS::VKS() : objects(std::make_unique<ObjectModel>()) {
+VKS::VKS()
+    : objects(std::make_unique<ObjectModel>()), statementPlans(std::make_unique<PlanCache<StatementPlan>>()) {
     char here;
     stackBase_ = &here;
     rlimit lim{};
@@ -141,36 +143,24 @@ void VKS::prescan() {
 
 void VKS::runComnd(const QString& statement) {
     if (statement.isEmpty()) return;
-    QString text = statement;
-    if (text.contains(u'｝')) text.replace(QStringLiteral("｝｛"), QStringLiteral("＆"));
-
-    // Comment
-    qsizetype mark = text.indexOf(u'’');
-    if (mark < 0) mark = text.indexOf(u'\'');
-    if (mark >= 0 && !insideBrackets(text, mark + 1, kAllBrackets)) {
-        text.truncate(mark);
-        if (text.isEmpty()) return;
-    }
-    text = trimLine(text);
-    if (text.isEmpty()) return;
-
-    // Chains: A。B。C
-    if (text.contains(u'。')) {
-        const qsizetype dot = findLastOutside(text, u"。");
-        if (dot > 0) {
-            const QString before = text.left(dot - 1);
-            if (!before.contains(QStringLiteral("なら"))) {
-                runComnd(before);
-                if (!stopping() && !leaveProcedureFlag) runComnd(text.mid(dot));
-                return;
-            }
-        }
-    }
-
-    const ParseResult parsed = parseStatement(*this, text);
-    if (parsed == ParseResult::Done) return;
-    if (parsed == ParseResult::Assignment) {
-        if (const VerbEntry* item = settingTable().find(stmt.verb)) {
+    // The plan is kept alive here: the statement may run others that add plans.
+    const std::shared_ptr<const StatementPlan> plan = statementPlans->get(statement, buildStatementPlan);
+    const QString& text = plan->text;
+    switch (plan->kind) {
+    case StatementPlan::Kind::Nothing:
+        return;
+    case StatementPlan::Kind::Chain:
+        runComnd(plan->before);
+        if (!stopping() && !leaveProcedureFlag) runComnd(plan->after);
+        return;
+    case StatementPlan::Kind::Condition:
+        stmt = plan->record;
+        runCondition();
+        return;
+    case StatementPlan::Kind::Assignment: {
+        stmt = plan->record;
+        if (plan->propertyTarget && finishPropertyAssignment(*this)) return;
+        if (const VerbEntry* item = plan->setting) {
             if (item->handler) {
                 try {
                     item->handler(*this);
@@ -185,12 +175,10 @@ void VKS::runComnd(const QString& statement) {
         setVariable(target, value);
         return;
     }
-
-    // A statement addressed to the host.
-    {
-        const qsizetype no = stmt.text.indexOf(u'の');
-        const QString subject = no >= 0 ? stmt.text.left(no) : stmt.arg1;
-        if (subject == u"呼び出し元") return;  // no host is attached to a script run
+    case StatementPlan::Kind::Command:
+        stmt = plan->record;
+        if (plan->toHost) return;  // no host is attached to a script run
+        break;
     }
 
     Handler handler = nullptr;

@@ -16,6 +16,10 @@
 
 namespace vks {
 
+struct StatementPlan;
+template <typename Plan>
+class PlanCache;
+
 // The answer of lookups that find nothing.
 inline const QString kNo = QStringLiteral("{no}");
 
@@ -214,6 +218,8 @@ public:
         bool isNumber = false;
     };
     QHash<QString, std::shared_ptr<const std::vector<RpnToken>>> rpnCache;
+    // Statement texts as read (language/plans.h).
+    std::unique_ptr<PlanCache<StatementPlan>> statementPlans;
 
 private:
     bool runProcedureBySuffix();

@@ -132,8 +132,7 @@ qsizetype assignmentMark(const QString& text, qsizetype* markPos) {
 
 }  // namespace
 
-ParseResult parseStatement(VKS& engine, const QString& text) {
-    Statement& st = engine.stmt;
+StatementForm parseStatementText(const QString& text, Statement& st) {
     if (startsCondition(text)) {
         st.verb = QStringLiteral("もし");
         st.arg1 = text.mid(3);
@@ -141,8 +140,7 @@ ParseResult parseStatement(VKS& engine, const QString& text) {
         st.arg3.clear();
         st.text = text;
         st.parts = QStringList{text};
-        engine.runCondition();
-        return ParseResult::Done;
+        return StatementForm::Condition;
     }
     qsizetype markPos = -1;
     const qsizetype valueStart = assignmentMark(text, &markPos);
@@ -174,20 +172,38 @@ ParseResult parseStatement(VKS& engine, const QString& text) {
                    (text.contains(u"へ　") || text.contains(u"へ "))) {
             st.verb = st.parts[0] + u'へ';
             st.arg1 = trimSpaces(st.parts[2]);
-            return ParseResult::Command;
+            return StatementForm::Command;
         }
         st.verb = trimSpaces(st.verb);
-        return ParseResult::Command;
+        return StatementForm::Command;
     }
     st.verb = trimSpaces(text.left(markPos));
     st.arg1 = trimSpaces(text.mid(valueStart - 1));
     st.arg2.clear();
     st.arg3.clear();
     st.parts = QStringList{text};
-    if (!st.verb.contains(u'の')) return ParseResult::Assignment;
-    if (engine.readProperty(st.verb, true) == kNo) return ParseResult::Assignment;
+    return StatementForm::Assignment;
+}
+
+bool finishPropertyAssignment(VKS& engine) {
+    const Statement& st = engine.stmt;
+    if (!st.verb.contains(u'の')) return false;
+    if (engine.readProperty(st.verb, true) == kNo) return false;
     engine.writeProperty(st.verb, st.arg1);
-    return ParseResult::Done;
+    return true;
+}
+
+ParseResult parseStatement(VKS& engine, const QString& text) {
+    switch (parseStatementText(text, engine.stmt)) {
+    case StatementForm::Condition:
+        engine.runCondition();
+        return ParseResult::Done;
+    case StatementForm::Command:
+        return ParseResult::Command;
+    case StatementForm::Assignment:
+        break;
+    }
+    return finishPropertyAssignment(engine) ? ParseResult::Done : ParseResult::Assignment;
 }
 
 }  // namespace vks

@@ -25,6 +25,16 @@ struct Statement {
 
 enum class ParseResult { Command = 0, Assignment = 1, Done = -1 };
 
+// What a statement text is, by its text alone.
+enum class StatementForm { Command, Assignment, Condition };
+
+// Fills `st` from one statement text (comment cut, trimmed) and nothing else:
+// the result depends on the text only, so it may be kept and copied back.
+StatementForm parseStatementText(const QString& text, Statement& st);
+// After an assignment was parsed into the engine's record: when its target is an
+// object's property, writes the property and answers true.
+bool finishPropertyAssignment(VKS& engine);
+
 // Fills `st` from one statement text (comment cut, trimmed). Conditions and
 // object property assignments are carried out here (result Done).
 ParseResult parseStatement(VKS& engine, const QString& text);
