@@ -5,12 +5,14 @@
 #include <QFile>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <exception>
 
 #include "engine/access_value.h"
 #include "engine/settings_store.h"
 #include "language/brackets.h"
 #include "language/conditions.h"
+#include "language/lists.h"
 #include "language/plans.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -24,24 +26,66 @@ void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
 
-Variable* VariableStore::find(const QString& name) {
-    auto it = map_.find(foldKey(name));
-    return it == map_.end() ? nullptr : &*it;
+void Variable::setNumber(double value) {
+    if (value == 0) value = 0;  // no negative zero: it reads back as 0
+    rows_.reset();
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        // Whole numbers read back exactly from their text: keep the number only.
+        number_ = value;
+        state_ = kHasNumber;
+        text_ = QString();
+        return;
+    }
+    text_ = formatNumber(value);
+    state_ = kHasText;
+}
+
+void Variable::appendText(const QString& text) {
+    this->text();
+    text_.append(text);
+    state_ = kHasText;
+    rows_.reset();
+}
+
+const std::vector<qsizetype>& Variable::lineStarts() const {
+    if (!rows_) {
+        const QString& t = text();
+        auto rows = std::make_shared<std::vector<qsizetype>>();
+        rows->push_back(0);
+        for (qsizetype br = t.indexOf(kCrLf); br >= 0; br = t.indexOf(kCrLf, br + 2)) rows->push_back(br + 2);
+        rows_ = std::move(rows);
+    }
+    return *rows_;
 }
 
 Variable& VariableStore::insert(const QString& name, const QString& value) {
-    Variable& v = map_[foldKey(name)];
-    if (v.name.isEmpty()) v.name = name;
-    v.value = value;
+    Variable& v = slot(foldKey(name), name);
+    v.setText(value);
     return v;
 }
 
-bool VariableStore::remove(const QString& name) { return map_.remove(foldKey(name)) > 0; }
+Variable& VariableStore::slot(const QString& key, const QString& name) {
+    auto [it, added] = map_.try_emplace(key);
+    if (added) ++epoch_;
+    Variable& v = it->second;
+    if (v.name.isEmpty()) v.name = name;
+    return v;
+}
+
+bool VariableStore::remove(const QString& name) {
+    if (map_.erase(foldKey(name)) == 0) return false;
+    ++epoch_;
+    return true;
+}
 
 // ---------------------------------------------------------------- engine
 
 VKS::VKS()
-    : objects(std::make_unique<ObjectModel>()), statementPlans(std::make_unique<PlanCache<StatementPlan>>()) {
+    : objects(std::make_unique<ObjectModel>()),
+      exprPlans(std::make_unique<PlanCache<ExprPlan>>()),
+      arithmeticPlans(std::make_unique<PlanCache<ArithmeticPlan>>()),
+      nameRefs(std::make_unique<PlanCache<NameRef>>()),
+      statementPlans(std::make_unique<PlanCache<StatementPlan>>()) {
     char here;
     stackBase_ = &here;
     rlimit lim{};
@@ -342,7 +386,6 @@ void VKS::resetRunState() {
     lastError.mode = 0;
     verbCache.clear();
     tableWords.clear();
-    rpnCache.clear();
     globals.clear();
     locals.clear();
     lineCounter[0] = lineCounter[1] = 0;

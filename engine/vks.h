@@ -7,16 +7,21 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/frontend.h"
 #include "gui/objects.h"
+#include "language/numbers.h"
 #include "language/statement.h"
 #include "language/verb_tables.h"
 
 namespace vks {
 
 struct StatementPlan;
+struct ExprPlan;
+struct ArithmeticPlan;
+struct NameRef;
 template <typename Plan>
 class PlanCache;
 
@@ -29,22 +34,89 @@ struct Procedure {
     int firstLine = 0;  // index of the first body line
 };
 
-struct Variable {
-    QString name;
-    QString value;
-};
-
-class VariableStore {
+// A variable's value is text; it may carry the number that text reads as, and
+// a value made from a number keeps only the number until its text is asked for
+// (the text is then exactly what formatNumber writes).
+class Variable {
 public:
-    Variable* find(const QString& name);
-    Variable& insert(const QString& name, const QString& value);
-    bool remove(const QString& name);
-    void clear() { map_.clear(); }
-    bool isEmpty() const { return map_.isEmpty(); }
-    const QHash<QString, Variable>& all() const { return map_; }
+    QString name;
+
+    const QString& text() const {
+        if (!(state_ & kHasText)) {
+            text_ = formatNumber(number_);
+            state_ |= kHasText;
+        }
+        return text_;
+    }
+    // toNumber(text()), kept once read.
+    double number() const {
+        if (!(state_ & kHasNumber)) {
+            number_ = toNumber(text_);
+            state_ |= kHasNumber;
+        }
+        return number_;
+    }
+    void setText(const QString& text) {
+        text_ = text;
+        state_ = kHasText;
+        rows_.reset();
+    }
+    // Stores formatNumber(value) as the value.
+    void setNumber(double value);
+    // Appends to the text in place.
+    void appendText(const QString& text);
+    // Whether the text is this very piece of memory (not changed since it was read).
+    bool holdsText(const QString& text) const {
+        return (state_ & kHasText) && text_.constData() == text.constData() && text_.size() == text.size();
+    }
+    // Where each line of the text starts, made once per text (element reads).
+    const std::vector<qsizetype>& lineStarts() const;
 
 private:
-    QHash<QString, Variable> map_;  // key: folded name
+    static constexpr unsigned char kHasText = 1, kHasNumber = 2;
+    mutable QString text_;
+    mutable double number_ = 0;
+    mutable unsigned char state_ = kHasText;
+    mutable std::shared_ptr<std::vector<qsizetype>> rows_;
+};
+
+struct QStringHasher {
+    size_t operator()(const QString& s) const noexcept { return qHash(s); }
+};
+
+// Variables by folded name. A Variable stays where it is until it is removed, so
+// its address may be kept while epoch() is unchanged: the epoch moves whenever a
+// name appears or disappears in any store, or a store is replaced.
+class VariableStore {
+public:
+    VariableStore() = default;
+    VariableStore(VariableStore&& other) noexcept : map_(std::move(other.map_)) { ++epoch_; }
+    VariableStore& operator=(VariableStore&& other) noexcept {
+        map_ = std::move(other.map_);
+        ++epoch_;
+        return *this;
+    }
+    ~VariableStore() { ++epoch_; }
+
+    Variable* find(const QString& name) { return findKey(foldKey(name)); }
+    Variable* findKey(const QString& key) {
+        auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it->second;
+    }
+    Variable& insert(const QString& name, const QString& value);
+    // The variable under a folded key, made (named `name`, empty) when missing.
+    Variable& slot(const QString& key, const QString& name);
+    bool remove(const QString& name);
+    void clear() {
+        map_.clear();
+        ++epoch_;
+    }
+    bool isEmpty() const { return map_.empty(); }
+    static quint64 epoch() { return epoch_; }
+
+private:
+    std::unordered_map<QString, Variable, QStringHasher> map_;  // key: folded name
+    static inline quint64 epoch_ = 0;
 };
 
 struct LastErrorRecord {
@@ -129,9 +201,21 @@ public:
     void deleteVariable(const QString& name);
     bool isArithmetic(QStringView text) const;
     double arithmetic(const QString& text);
+    double arithmetic(const ArithmeticPlan& plan);
+    QString evalPlan(const ExprPlan& plan);
+    // toNumber(evalPlan(plan)), without making a text where a number is at hand.
+    double evalPlanNumber(const ExprPlan& plan);
+    // The variable a name stands for (the procedure's own first, then the
+    // program's), or null.
+    Variable* findVariable(const NameRef& ref);
+    // The plan of a plain variable name (no element index); null for other names.
+    std::shared_ptr<const NameRef> nameRef(const QString& name);
+    // Assigns a number to a variable or element, as setVariable with formatNumber(value).
+    void setVariableNumber(const QString& name, double value);
     QStringList splitFuncArgs(const QString& text, bool evaluate, int maxSlots = 64);
     QString evalList(const QString& text, bool evaluate);
     QString callFunction(const QString& name, bool probe = false);
+    QString callFunction(const VerbEntry& function);
     QString evalWithTable(int table, const QString& text);
 
     // ---- objects
@@ -210,14 +294,10 @@ public:
     // its name and content (報告, ...); false when the host cancels it. Empty when none.
     std::function<bool(const QString& name, const QString& content)> hostNotify;
 
-    // Arithmetic in postfix order, per text as written.
-    struct RpnToken {
-        QString text;
-        double number = 0;
-        char op = 0;          // '+', '-', '*', '/', '^', '%', '\\'; 0 for an operand
-        bool isNumber = false;
-    };
-    QHash<QString, std::shared_ptr<const std::vector<RpnToken>>> rpnCache;
+    // Value texts, arithmetic texts and plain names as read (language/plans.h).
+    std::unique_ptr<PlanCache<ExprPlan>> exprPlans;
+    std::unique_ptr<PlanCache<ArithmeticPlan>> arithmeticPlans;
+    std::unique_ptr<PlanCache<NameRef>> nameRefs;
     // Statement texts as read (language/plans.h).
     std::unique_ptr<PlanCache<StatementPlan>> statementPlans;
 

@@ -3,6 +3,7 @@
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
+#include "language/plans.h"
 
 namespace vks {
 
@@ -42,7 +43,7 @@ int rank(char op) {
     }
 }
 
-using Token = VKS::RpnToken;
+using Token = ArithmeticToken;
 
 Token operand(const QString& text) {
     Token t;
@@ -143,7 +144,9 @@ std::vector<Token> toPostfix(const QString& source) {
 
 }  // namespace
 
-bool VKS::isArithmetic(QStringView text) const {
+bool VKS::isArithmetic(QStringView text) const { return isArithmeticText(text); }
+
+bool isArithmeticText(QStringView text) {
     if (text.size() >= 2 && text.front() == u'（' && text.back() == u'）') text = text.mid(1, text.size() - 2);
     const qsizetype last = text.size() - 1;
     qsizetype first = -1;
@@ -162,28 +165,42 @@ bool VKS::isArithmetic(QStringView text) const {
     return false;
 }
 
+ArithmeticPlan buildArithmeticPlan(const QString& text) { return ArithmeticPlan{toPostfix(text)}; }
+
 double VKS::arithmetic(const QString& text) {
-    std::shared_ptr<const std::vector<Token>> cached = rpnCache.value(text);
-    if (!cached) {
-        cached = std::make_shared<const std::vector<Token>>(toPostfix(text));
-        rpnCache.insert(text, cached);
+    // Kept alive while evaluation adds plans.
+    const std::shared_ptr<const ArithmeticPlan> plan = arithmeticPlans->get(text, buildArithmeticPlan);
+    return arithmetic(*plan);
+}
+
+double VKS::arithmetic(const ArithmeticPlan& plan) {
+    const std::vector<Token>& tokens = plan.tokens;
+    double small[24];
+    std::vector<double> large;
+    double* stack = small;
+    if (tokens.size() > std::size(small)) {
+        large.resize(tokens.size());
+        stack = large.data();
     }
-    const std::vector<Token>& tokens = *cached;  // kept alive while evaluation adds to the cache
-    std::vector<double> stack;
-    stack.reserve(tokens.size());
+    size_t depth = 0;
     for (const Token& t : tokens) {
         if (t.op == 0) {
-            stack.push_back(t.isNumber ? t.number : toNumber(evalArg(t.text)));
+            if (t.isNumber) {
+                stack[depth++] = t.number;
+            } else {
+                if (!t.plan) t.plan = exprPlans->get(t.text, buildExprPlan);
+                const std::shared_ptr<const ExprPlan> operand = t.plan;
+                stack[depth++] = evalPlanNumber(*operand);
+            }
             continue;
         }
-        if (stack.empty()) continue;
-        const double right = stack.back();
-        stack.pop_back();
-        if (stack.empty()) {
-            stack.push_back(right);
+        if (depth == 0) continue;
+        const double right = stack[--depth];
+        if (depth == 0) {
+            stack[depth++] = right;
             continue;
         }
-        double& left = stack.back();
+        double& left = stack[depth - 1];
         double r = left;
         switch (t.op) {
         case '+': r = left + right; break;
@@ -204,7 +221,7 @@ double VKS::arithmetic(const QString& text) {
         }
         if (std::isfinite(r)) left = r;
     }
-    return stack.empty() ? 0 : stack.front();
+    return depth == 0 ? 0 : stack[0];
 }
 
 }  // namespace vks

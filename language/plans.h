@@ -5,7 +5,9 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "language/statement.h"
 #include "language/verb_tables.h"
@@ -25,6 +27,66 @@ struct StatementPlan {
 
 StatementPlan buildStatementPlan(const QString& statement);
 
+class Variable;
+
+// A plain variable name (no element index), folded once. The variable it found
+// is kept while no name has appeared or disappeared (VariableStore::epoch).
+struct NameRef {
+    QString key;         // folded name
+    bool plain = false;  // no element index: the name is the whole text
+    mutable Variable* found = nullptr;
+    mutable quint64 epoch = ~quint64(0);
+};
+
+struct ExprPlan;
+
+// Arithmetic in postfix order.
+struct ArithmeticToken {
+    char op = 0;  // '+', '-', '*', '/', '^', '%', '\\'; 0 for an operand
+    bool isNumber = false;
+    double number = 0;
+    QString text;  // an operand as written
+    // How to evaluate an operand that is no number: taken from the engine's plans
+    // when first needed.
+    mutable std::shared_ptr<const ExprPlan> plan;
+};
+struct ArithmeticPlan {
+    std::vector<ArithmeticToken> tokens;
+};
+ArithmeticPlan buildArithmeticPlan(const QString& text);
+// Whether a value text holds an operator outside 「」 and （） (the whole text may be in （）).
+bool isArithmeticText(QStringView text);
+
+// How a value text is evaluated (VKS::evalArg), as far as the text alone decides.
+struct ExprPlan {
+    enum class Kind : unsigned char {
+        Literal,     // empty or a number: the text itself
+        Concat,      // A＆B
+        Quoted,      // 「…」: the text inside
+        Arithmetic,  // operators outside brackets
+        Name         // a variable, element, function, property or procedure
+    };
+    Kind kind = Kind::Literal;
+    QString text;     // trimmed
+    QString literal;  // Literal, Quoted
+    QString leftText, rightText;                          // Concat
+    mutable std::shared_ptr<const ExprPlan> left, right;  // their plans, when first needed
+    // ［name］ embedded: the text before each name, the names, and the rest. The
+    // embedded result is the value of a quoted text; otherwise it is the value when
+    // it differs from the text, else evaluation goes on by `kind`.
+    bool embeds = false;
+    bool quoted = false;
+    QStringList embedText, embedNames;
+    QString embedTail;
+    std::shared_ptr<const ArithmeticPlan> arithmetic;
+    // Name: `bare` is the text without enclosing brackets, split into name and arguments.
+    QString bare, name, args;
+    NameRef ref;                         // the name folded
+    const VerbEntry* function = nullptr;  // a built-in function of that name
+    bool constantTable = false;           // a word of the constants table (205)
+};
+ExprPlan buildExprPlan(const QString& text);
+
 // A cache of plans by text. It forgets everything when it grows past its limit,
 // so texts made while a script runs cannot fill the memory.
 template <typename Plan>
@@ -34,6 +96,7 @@ public:
     std::shared_ptr<const Plan> get(const QString& text, Build build) {
         auto it = map_.constFind(text);
         if (it != map_.constEnd()) return *it;
+        if (text.size() > kLongestKey) return std::make_shared<const Plan>(build(text));
         if (map_.size() >= kLimit) map_.clear();
         auto plan = std::make_shared<const Plan>(build(text));
         map_.insert(text, plan);
@@ -42,7 +105,8 @@ public:
     void clear() { map_.clear(); }
 
 private:
-    static constexpr qsizetype kLimit = 20000;
+    static constexpr qsizetype kLimit = 10000;
+    static constexpr qsizetype kLongestKey = 2000;
     QHash<QString, std::shared_ptr<const Plan>> map_;
 };
 

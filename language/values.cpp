@@ -1,11 +1,13 @@
 // Evaluating argument texts: concatenation, quoting, embedding, arithmetic,
 // variables and array elements, functions, object properties and procedures.
+#include <cmath>
 #include <exception>
 
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/lists.h"
 #include "language/numbers.h"
+#include "language/plans.h"
 #include "language/resources.h"
 
 namespace vks {
@@ -16,8 +18,10 @@ inline bool isQuoted(const QString& t) {
     return t.size() >= 2 && t.front() == u'「' && t.back() == u'」';
 }
 
-// Reads one element of the array value `v` at the indexes in `argText`.
-QString readElement(VKS& e, const QString& v, const QString& argText) {
+// Reads one element of the array value `v` at the indexes in `argText`; `ref`
+// names the variable it was read from, whose line index serves while it still
+// holds this value.
+QString readElement(VKS& e, const QString& v, const NameRef& ref, const QString& argText) {
     const QStringList idx = e.splitFuncArgs(argText, true, 2);
     QString row;
     int col;
@@ -34,6 +38,12 @@ QString readElement(VKS& e, const QString& v, const QString& argText) {
         }
         if (r == 0) {
             row = v;
+        } else if (const Variable* var = e.findVariable(ref); var && var->holdsText(v)) {
+            const std::vector<qsizetype>& starts = var->lineStarts();
+            if (size_t(r) > starts.size()) return QString();
+            const qsizetype start = starts[r - 1];
+            const qsizetype end = size_t(r) < starts.size() ? starts[r] - 2 : v.size();
+            row = v.mid(start, end - start);
         } else {
             // Walk to line r without splitting the whole table.
             qsizetype start = 0;
@@ -58,81 +68,172 @@ QString readElement(VKS& e, const QString& v, const QString& argText) {
 
 }  // namespace
 
-QString VKS::evalArg(const QString& input) {
+ExprPlan buildExprPlan(const QString& input) {
+    using Kind = ExprPlan::Kind;
+    ExprPlan p;
     const QString text = trimSpaces(input);
-    if (text.isEmpty() || isNumeric(text)) return text;
+    p.text = text;
+    if (text.isEmpty() || isNumeric(text)) {
+        p.kind = Kind::Literal;
+        p.literal = text;
+        return p;
+    }
 
     // Concatenation at the first "＆" outside brackets: 「A＆B」＆C gives A＆B and C.
     if (text.contains(u'＆')) {
         const qsizetype amp = findFirstOutside(text, u"＆", kConcatBrackets);
-        if (amp > 0) return evalArg(text.left(amp - 1)) + evalArg(text.mid(amp));
-    }
-
-    const bool quoted = isQuoted(text);
-    const qsizetype firstOpen = text.indexOf(u'［');
-    if (firstOpen >= 0 && (quoted || !insideBrackets(text, firstOpen + 1, kCallBrackets))) {
-        QString t = text;
-        qsizetype pos = firstOpen;
-        while (pos >= 0) {
-            const qsizetype close = t.indexOf(u'］', pos + 1);
-            if (close < 0) break;
-            const QString name = t.mid(pos + 1, close - pos - 1);
-            QString value = evalArg(name);
-            if (value == name) value.clear();
-            t.replace(pos, close - pos + 1, value);
-            pos = t.indexOf(u'［', pos + value.size());
+        if (amp > 0) {
+            p.kind = Kind::Concat;
+            p.leftText = text.left(amp - 1);
+            p.rightText = text.mid(amp);
+            return p;
         }
-        if (quoted) return t.mid(1, t.size() - 2);
-        if (t != text) return t;
     }
-    if (quoted) return text.mid(1, text.size() - 2);
 
-    if (isArithmetic(text)) return formatNumber(arithmetic(text));
+    p.quoted = isQuoted(text);
+    const qsizetype firstOpen = text.indexOf(u'［');
+    if (firstOpen >= 0 && (p.quoted || !insideBrackets(text, firstOpen + 1, kCallBrackets))) {
+        // Each ［name］ in turn; a ［ without its ］ ends the embedding.
+        p.embeds = true;
+        qsizetype from = 0;
+        for (qsizetype pos = firstOpen; pos >= 0; pos = text.indexOf(u'［', from)) {
+            const qsizetype close = text.indexOf(u'］', pos + 1);
+            if (close < 0) break;
+            p.embedText.append(text.mid(from, pos - from));
+            p.embedNames.append(text.mid(pos + 1, close - pos - 1));
+            from = close + 1;
+        }
+        p.embedTail = text.mid(from);
+    }
+    if (p.quoted) {
+        p.kind = Kind::Quoted;
+        p.literal = text.mid(1, text.size() - 2);
+        return p;
+    }
+
+    if (isArithmeticText(text)) {
+        p.kind = Kind::Arithmetic;
+        p.arithmetic = std::make_shared<const ArithmeticPlan>(buildArithmeticPlan(text));
+        return p;
+    }
 
     // A call NAME（ARGS）, or a plain name.
+    p.kind = Kind::Name;
     QString t = text;
     if (t.startsWith(u'（') && t.endsWith(u'）')) t = t.mid(1, t.size() - 2);
     if (t.startsWith(u'(') && t.endsWith(u')')) t = t.mid(1, t.size() - 2);
-    QString name, args;
     qsizetype open = t.indexOf(u'（');
     if (open < 0) open = t.indexOf(u'(');
     const bool endsClosed = t.endsWith(u'）') || t.endsWith(u')');
     if (open > 0 && endsClosed) {
-        name = t.left(open);
-        args = t.mid(open + 1, t.size() - open - 2);
+        p.name = t.left(open);
+        p.args = t.mid(open + 1, t.size() - open - 2);
     } else if (open == 0 && endsClosed) {
-        name = t.mid(1, t.size() - 2);
+        p.name = t.mid(1, t.size() - 2);
     } else {
-        name = t;
+        p.name = t;
     }
+    p.bare = t;
+    p.ref.key = foldKey(p.name);
+    p.ref.plain = true;
+    p.function = functionTable().find(p.name);
+    p.constantTable = !p.function && tableHas(205, p.name);
+    return p;
+}
+
+Variable* VKS::findVariable(const NameRef& ref) {
+    const quint64 now = VariableStore::epoch();
+    if (ref.epoch == now) return ref.found;
+    Variable* v = locals.findKey(ref.key);
+    if (!v) v = globals.findKey(ref.key);
+    ref.found = v;
+    ref.epoch = now;
+    return v;
+}
+
+namespace {
+NameRef buildNameRef(const QString& name) {
+    NameRef r;
+    r.plain = !name.contains(u'（') && !name.contains(u'(');
+    r.key = foldKey(name);
+    return r;
+}
+}  // namespace
+
+std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return nameRefs->get(name, buildNameRef); }
+
+QString VKS::evalArg(const QString& input) {
+    if (input.isEmpty()) return input;
+    // Kept alive while evaluation adds plans.
+    const std::shared_ptr<const ExprPlan> plan = exprPlans->get(input, buildExprPlan);
+    return evalPlan(*plan);
+}
+
+QString VKS::evalPlan(const ExprPlan& p) {
+    using Kind = ExprPlan::Kind;
+    switch (p.kind) {
+    case Kind::Literal:
+        return p.literal;
+    case Kind::Concat: {
+        if (!p.left) p.left = exprPlans->get(p.leftText, buildExprPlan);
+        if (!p.right) p.right = exprPlans->get(p.rightText, buildExprPlan);
+        const std::shared_ptr<const ExprPlan> left = p.left, right = p.right;
+        const QString a = evalPlan(*left);
+        return a + evalPlan(*right);
+    }
+    default:
+        break;
+    }
+
+    if (p.embeds) {
+        QString t;
+        for (qsizetype i = 0; i < p.embedNames.size(); ++i) {
+            t += p.embedText[i];
+            const QString& name = p.embedNames[i];
+            const QString value = evalArg(name);
+            if (value != name) t += value;
+        }
+        t += p.embedTail;
+        if (p.quoted) return t.mid(1, t.size() - 2);
+        if (t != p.text) return t;
+    }
+    if (p.kind == Kind::Quoted) return p.literal;
+    if (p.kind == Kind::Arithmetic) return formatNumber(arithmetic(*p.arithmetic));
 
     // NAME（ARGS） of a procedure calls it even while a variable of that name exists
     // (a procedure's result variable would otherwise hide its own recursive calls).
-    const bool procedureCall = !args.isEmpty() && procedures.contains(foldKey(name));
-    if (Variable* var = procedureCall ? nullptr : locals.find(name); !procedureCall && (var || (var = globals.find(name)))) {
-        if (args.isEmpty()) return var->value;
-        const QString value = var->value;
-        return readElement(*this, value, args);
+    const bool procedureCall = !p.args.isEmpty() && procedures.contains(p.ref.key);
+    if (!procedureCall) {
+        if (Variable* var = findVariable(p.ref)) {
+            if (p.args.isEmpty()) return var->text();
+            const QString value = var->text();
+            return readElement(*this, value, p.ref, p.args);
+        }
     }
     if (!tableWords.isEmpty()) {
-        auto it = tableWords.constFind(name);
+        auto it = tableWords.constFind(p.name);
         if (it != tableWords.constEnd()) return *it;
     }
-    functionArgText = args;
-    const QString fn = callFunction(name);
-    if (fn != kNo) return fn;
-    const QString prop = readProperty(text, true);
+    if (p.function) {
+        functionArgText = p.args;
+        const QString fn = callFunction(*p.function);
+        if (fn != kNo) return fn;
+    } else if (p.constantTable) {
+        return tableValue(205, p.name);
+    }
+    const QString prop = readProperty(p.text, true);
     if (prop != kNo) return prop;
 
     // A procedure called as a value returns what it assigns to its own name.
-    if (procedures.contains(foldKey(name))) {
+    if (procedures.contains(p.ref.key)) {
+        const QString name = p.name;
         QStringList argValues;
-        if (!args.isEmpty()) {
-            argValues = splitFuncArgs(args, true);
+        if (!p.args.isEmpty()) {
+            argValues = splitFuncArgs(p.args, true);
             QStringList escaped;
             for (const QString& a : argValues) escaped.append(escapeListItem(a));
             setVariable(name, argValues.size() == 1 ? argValues[0] : escaped.join(u','));
-            resultText = args;
+            resultText = p.args;
         }
         valueCallArgs = &argValues;
         runProcedure(name);
@@ -141,27 +242,49 @@ QString VKS::evalArg(const QString& input) {
         deleteVariable(name);
         return value == kNo ? QString() : value;
     }
-    if (!args.isEmpty()) reportError(6, Icon::Information, name);
-    return t;
+    if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
+    return p.bare;
+}
+
+double VKS::evalPlanNumber(const ExprPlan& p) {
+    switch (p.kind) {
+    case ExprPlan::Kind::Arithmetic:
+        if (!p.embeds) {
+            // The number its text reads back as.
+            const double v = arithmetic(*p.arithmetic);
+            if (v == std::floor(v) && std::fabs(v) < 1e15) return v == 0 ? 0 : v;
+            return toNumber(formatNumber(v));
+        }
+        break;
+    case ExprPlan::Kind::Name:
+        if (!p.embeds && p.args.isEmpty()) {
+            if (Variable* var = findVariable(p.ref)) return var->number();
+        }
+        break;
+    default:
+        break;
+    }
+    return toNumber(evalPlan(p));
 }
 
 double VKS::evalNumber(const QString& text) { return toNumber(evalArg(text)); }
 
 QString VKS::getVariable(const QString& name) {
     if (name.isEmpty()) return kNo;
-    if (Variable* v = locals.find(name)) return v->value;
-    if (Variable* v = globals.find(name)) return v->value;
+    const std::shared_ptr<const NameRef> ref = nameRef(name);
+    if (Variable* v = findVariable(*ref)) return v->text();
     return kNo;
 }
 
 void VKS::setVariable(const QString& name, const QString& value) {
-    qsizetype open = name.indexOf(u'（');
-    if (open < 0) open = name.indexOf(u'(');
-    if (open < 0) {
-        if (Variable* v = locals.find(name)) v->value = value;
-        else globals.insert(name, value);
+    const std::shared_ptr<const NameRef> ref = nameRef(name);
+    if (ref->plain) {
+        if (Variable* v = findVariable(*ref)) v->setText(value);
+        else globals.slot(ref->key, name).setText(value);
         return;
     }
+    qsizetype open = name.indexOf(u'（');
+    if (open < 0) open = name.indexOf(u'(');
     const QString varName = trimSpaces(name.left(open));
     qsizetype close = name.indexOf(u'）');
     if (close < 0) close = name.indexOf(u')');
@@ -219,8 +342,18 @@ void VKS::setVariable(const QString& name, const QString& value) {
     } else {
         result = row;
     }
-    if (Variable* v = locals.find(varName)) v->value = result;
+    if (Variable* v = locals.find(varName)) v->setText(result);
     else globals.insert(varName, result);
+}
+
+void VKS::setVariableNumber(const QString& name, double value) {
+    const std::shared_ptr<const NameRef> ref = nameRef(name);
+    if (!ref->plain) {
+        setVariable(name, formatNumber(value));
+        return;
+    }
+    if (Variable* v = findVariable(*ref)) v->setNumber(value);
+    else globals.slot(ref->key, name).setNumber(value);
 }
 
 void VKS::deleteVariable(const QString& name) { globals.remove(name); }
@@ -248,10 +381,14 @@ QString VKS::callFunction(const QString& name, bool probe) {
         return kNo;
     }
     if (probe) return QString();
+    return callFunction(*e);
+}
+
+QString VKS::callFunction(const VerbEntry& e) {
     functionResult.clear();
-    if (e->handler) {
+    if (e.handler) {
         try {
-            e->handler(*this);
+            e.handler(*this);
         } catch (const std::exception&) {
         }
     }
