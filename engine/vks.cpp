@@ -213,10 +213,19 @@ void VKS::runComnd(const QString& statement) {
             }
             return;
         }
-        // Evaluation may run other statements, which reuse the statement record.
-        const QString target = stmt.verb;
-        const QString value = evalArg(stmt.arg1);
-        setVariable(target, value);
+        if (!plan->value) plan->value = exprPlans->get(plan->record.arg1, buildExprPlan);
+        const ExprPlan& value = *plan->value;
+        const QString& target = plan->record.verb;
+        if (!plan->target.plain) {
+            setVariable(target, evalPlan(value));
+        } else if (value.kind == ExprPlan::Kind::Arithmetic && !value.embeds) {
+            // A number is stored as a number; its text is made when read.
+            const double number = arithmetic(*value.arithmetic);
+            variableSlot(plan->target, target).setNumber(number);
+        } else {
+            const QString text = evalPlan(value);
+            variableSlot(plan->target, target).setText(text);
+        }
         return;
     }
     case StatementPlan::Kind::Command:

@@ -208,6 +208,8 @@ public:
     // The variable a name stands for (the procedure's own first, then the
     // program's), or null.
     Variable* findVariable(const NameRef& ref);
+    // The variable a plain name stands for, made (as a program variable) when missing.
+    Variable& variableSlot(const NameRef& ref, const QString& name);
     // The plan of a plain variable name (no element index); null for other names.
     std::shared_ptr<const NameRef> nameRef(const QString& name);
     // Assigns a number to a variable or element, as setVariable with formatNumber(value).

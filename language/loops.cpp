@@ -5,6 +5,7 @@
 #include "language/brackets.h"
 #include "language/lists.h"
 #include "language/numbers.h"
+#include "language/plans.h"
 
 namespace vks {
 namespace {
@@ -114,15 +115,24 @@ void commandRepeat(VKS& e) {
     const bool conditional = endless || !endText.isEmpty();
     const double endValue = endText.isEmpty() ? 0 : roundHalfEven(e.evalNumber(endText));
     const bool hasCounter = !counterName.isEmpty() && !endless;
+    // The counter: a plain name is kept as a number between passes.
+    const std::shared_ptr<const NameRef> counter = hasCounter ? e.nameRef(counterName) : nullptr;
+    auto readCounter = [&]() -> double {
+        if (counter->plain) {
+            const Variable* v = e.findVariable(*counter);
+            return v ? v->number() : 0;
+        }
+        const QString v = e.getVariable(counterName);
+        return v == kNo ? 0 : toNumber(v);
+    };
+    auto writeCounter = [&](double value) {
+        if (counter->plain) e.variableSlot(*counter, counterName).setNumber(value);
+        else e.setVariable(counterName, formatNumber(value));
+    };
     double start = 0;
     if (hasCounter) {
-        if (!startText.isEmpty()) {
-            start = e.evalNumber(startText);
-        } else {
-            const QString v = e.getVariable(counterName);
-            start = v == kNo ? 0 : toNumber(v);
-        }
-        e.setVariable(counterName, formatNumber(start));
+        start = startText.isEmpty() ? readCounter() : e.evalNumber(startText);
+        writeCounter(start);
     }
     // A range whose start lies above its end counts down.
     const bool down = conditional && !endless && hasCounter && start > endValue;
@@ -131,9 +141,8 @@ void commandRepeat(VKS& e) {
     // After a pass: step the counter; true when the loop has reached its end.
     auto stepCounter = [&]() -> bool {
         if (!hasCounter) return false;
-        const QString v = e.getVariable(counterName);
-        const double value = v == kNo ? 0 : toNumber(v);
-        e.setVariable(counterName, formatNumber(down ? value - 1 : value + 1));
+        const double value = readCounter();
+        writeCounter(down ? value - 1 : value + 1);
         if (!conditional) return false;
         if (endless) return false;
         return down ? value <= endValue : value >= endValue;

@@ -14,19 +14,6 @@
 
 namespace vks {
 
-struct StatementPlan {
-    enum class Kind : unsigned char { Nothing, Chain, Condition, Command, Assignment };
-    Kind kind = Kind::Nothing;
-    QString text;           // comment cut, trimmed: what the statement runner works on
-    QString before, after;  // a chain "A。B": the two statements
-    Statement record;       // the parse, copied into the engine's record when run
-    const VerbEntry* setting = nullptr;  // an assignment to a setting item
-    bool propertyTarget = false;         // an assignment whose target may be a property
-    bool toHost = false;                 // a statement addressed to the host
-};
-
-StatementPlan buildStatementPlan(const QString& statement);
-
 class Variable;
 
 // A plain variable name (no element index), folded once. The variable it found
@@ -37,6 +24,8 @@ struct NameRef {
     mutable Variable* found = nullptr;
     mutable quint64 epoch = ~quint64(0);
 };
+
+NameRef buildNameRef(const QString& name);
 
 struct ExprPlan;
 
@@ -86,6 +75,21 @@ struct ExprPlan {
     bool constantTable = false;           // a word of the constants table (205)
 };
 ExprPlan buildExprPlan(const QString& text);
+
+struct StatementPlan {
+    enum class Kind : unsigned char { Nothing, Chain, Condition, Command, Assignment };
+    Kind kind = Kind::Nothing;
+    QString text;           // comment cut, trimmed: what the statement runner works on
+    QString before, after;  // a chain "A。B": the two statements
+    Statement record;       // the parse, copied into the engine's record when run
+    const VerbEntry* setting = nullptr;  // an assignment to a setting item
+    bool propertyTarget = false;         // an assignment whose target may be a property
+    bool toHost = false;                 // a statement addressed to the host
+    NameRef target;                      // an assignment's target
+    mutable std::shared_ptr<const ExprPlan> value;  // an assignment's value, when first needed
+};
+
+StatementPlan buildStatementPlan(const QString& statement);
 
 // A cache of plans by text. It forgets everything when it grows past its limit,
 // so texts made while a script runs cannot fill the memory.

@@ -39,6 +39,7 @@ StatementPlan buildStatementPlan(const QString& statement) {
         p.kind = StatementPlan::Kind::Assignment;
         p.propertyTarget = p.record.verb.contains(u'の');
         p.setting = settingTable().find(p.record.verb);
+        p.target = buildNameRef(p.record.verb);
         break;
     case StatementForm::Command: {
         p.kind = StatementPlan::Kind::Command;

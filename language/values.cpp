@@ -151,14 +151,17 @@ Variable* VKS::findVariable(const NameRef& ref) {
     return v;
 }
 
-namespace {
 NameRef buildNameRef(const QString& name) {
     NameRef r;
     r.plain = !name.contains(u'（') && !name.contains(u'(');
     r.key = foldKey(name);
     return r;
 }
-}  // namespace
+
+Variable& VKS::variableSlot(const NameRef& ref, const QString& name) {
+    if (Variable* v = findVariable(ref)) return *v;
+    return globals.slot(ref.key, name);
+}
 
 std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return nameRefs->get(name, buildNameRef); }
 
@@ -279,8 +282,7 @@ QString VKS::getVariable(const QString& name) {
 void VKS::setVariable(const QString& name, const QString& value) {
     const std::shared_ptr<const NameRef> ref = nameRef(name);
     if (ref->plain) {
-        if (Variable* v = findVariable(*ref)) v->setText(value);
-        else globals.slot(ref->key, name).setText(value);
+        variableSlot(*ref, name).setText(value);
         return;
     }
     qsizetype open = name.indexOf(u'（');
@@ -352,8 +354,7 @@ void VKS::setVariableNumber(const QString& name, double value) {
         setVariable(name, formatNumber(value));
         return;
     }
-    if (Variable* v = findVariable(*ref)) v->setNumber(value);
-    else globals.slot(ref->key, name).setNumber(value);
+    variableSlot(*ref, name).setNumber(value);
 }
 
 void VKS::deleteVariable(const QString& name) { globals.remove(name); }
