@@ -28,12 +28,12 @@ void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 void Variable::setNumber(double value) {
     if (value == 0) value = 0;  // no negative zero: it reads back as 0
-    rows_.reset();
+    if (rows_) rows_.reset();
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
         // Whole numbers read back exactly from their text: keep the number only.
         number_ = value;
         state_ = kHasNumber;
-        text_ = QString();
+        if (!text_.isNull()) text_ = QString();
         return;
     }
     text_ = formatNumber(value);
@@ -154,7 +154,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         const QString line = programLines[index];
         const QStringView head = QStringView(line).left(3);
         if (head == u"手順は") skipping = true;
-        if (!skipping && !line.endsWith(u'：')) runComnd(line);
+        if (!skipping && !line.endsWith(u'：')) runLine(index);
         jumpFlag = false;
         if (head == u"終わり") skipping = false;
         index = lineCounter[0] + 1;
@@ -185,10 +185,49 @@ void VKS::prescan() {
     }
 }
 
+namespace {
+
+// Copies a kept parse into the statement record. A field that already holds the
+// same text (the same statement run again) is left alone: copying a text is cheap
+// but not free.
+template <typename T>
+inline void assignIfOther(T& to, const T& from) {
+    if (to.constData() != from.constData() || to.size() != from.size()) to = from;
+}
+
+void loadRecord(Statement& to, const Statement& from) {
+    assignIfOther(to.text, from.text);
+    assignIfOther(to.verb, from.verb);
+    assignIfOther(to.arg1, from.arg1);
+    assignIfOther(to.arg2, from.arg2);
+    assignIfOther(to.arg3, from.arg3);
+    assignIfOther(to.parts, from.parts);
+}
+
+}  // namespace
+
 void VKS::runComnd(const QString& statement) {
     if (statement.isEmpty()) return;
     // The plan is kept alive here: the statement may run others that add plans.
     const std::shared_ptr<const StatementPlan> plan = statementPlans->get(statement, buildStatementPlan);
+    runPlan(plan.get());
+}
+
+void VKS::runLine(int index) {
+    const QString& line = programLines[index];
+    if (line.isEmpty()) return;
+    // Each line keeps its plan while its text stays the same piece of memory.
+    if (size_t(index) >= lineSlots.size()) lineSlots.resize(programLines.size());
+    LineSlot& slot = lineSlots[index];
+    if (slot.text.constData() != line.constData() || slot.text.size() != line.size()) {
+        slot.plan = statementPlans->get(line, buildStatementPlan);
+        slot.text = line;
+    }
+    const std::shared_ptr<const StatementPlan> plan = slot.plan;
+    runPlan(plan.get());
+}
+
+void VKS::runPlan(const StatementPlan* plan) {
     const QString& text = plan->text;
     switch (plan->kind) {
     case StatementPlan::Kind::Nothing:
@@ -198,11 +237,11 @@ void VKS::runComnd(const QString& statement) {
         if (!stopping() && !leaveProcedureFlag) runComnd(plan->after);
         return;
     case StatementPlan::Kind::Condition:
-        stmt = plan->record;
+        loadRecord(stmt, plan->record);
         runCondition();
         return;
     case StatementPlan::Kind::Assignment: {
-        stmt = plan->record;
+        loadRecord(stmt, plan->record);
         if (plan->propertyTarget && finishPropertyAssignment(*this)) return;
         if (const VerbEntry* item = plan->setting) {
             if (item->handler) {
@@ -229,7 +268,7 @@ void VKS::runComnd(const QString& statement) {
         return;
     }
     case StatementPlan::Kind::Command:
-        stmt = plan->record;
+        loadRecord(stmt, plan->record);
         if (plan->toHost) return;  // no host is attached to a script run
         break;
     }
@@ -343,7 +382,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
         line = trimLine(line);
         if (stopping() || leaveProcedureFlag || line == u"終わり") break;
         lineCounter[1] = index;
-        if (!line.endsWith(u'：')) runComnd(programLines[index]);
+        if (!line.endsWith(u'：')) runLine(index);
         if (jumpFlag) {
             jumpFlag = false;
             index = lineCounter[1] + 1;

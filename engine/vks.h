@@ -169,6 +169,8 @@ public:
     // Reads a script file; false (and nothing run) when it cannot be read.
     bool runFile(const QString& fileName, quint32 accessValue, int preserve, QString* error = nullptr);
     void runComnd(const QString& statement);
+    // Runs programLines[index] as runComnd does.
+    void runLine(int index);
     void doPause();
     void doStop();
     int getStatus() const { return engineState; }
@@ -305,6 +307,12 @@ public:
 
 private:
     bool runProcedureBySuffix();
+    void runPlan(const StatementPlan* plan);
+    struct LineSlot {
+        QString text;
+        std::shared_ptr<const StatementPlan> plan;
+    };
+    std::vector<LineSlot> lineSlots;  // the plan of each program line, by index
     char* stackBase_ = nullptr;
     size_t stackBudget_ = 0;
 };

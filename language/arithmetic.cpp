@@ -188,9 +188,9 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
             if (t.isNumber) {
                 stack[depth++] = t.number;
             } else {
+                // Set once and kept by the token, which outlives this evaluation.
                 if (!t.plan) t.plan = exprPlans->get(t.text, buildExprPlan);
-                const std::shared_ptr<const ExprPlan> operand = t.plan;
-                stack[depth++] = evalPlanNumber(*operand);
+                stack[depth++] = evalPlanNumber(*t.plan);
             }
             continue;
         }

@@ -379,7 +379,7 @@ void blockWalk(VKS& e, bool result, int first, int depth) {
         }
         if (!result || line.endsWith(u'：')) continue;
         e.contextCounter() = i;
-        e.runComnd(line);
+        e.runLine(i);
         if (e.jumpFlag) {
             const int target = e.contextCounter();
             // A jump out of the block: the enclosing context goes on at the label.

@@ -21,19 +21,32 @@ bool isLoopStart(const QString& line) {
 }
 
 // Lets window messages through now and then: often enough for a responsive
-// window, rarely enough that a tight loop does not spend its time there.
+// window, rarely enough that a tight loop does not spend its time there. The
+// clock itself is read only every few passes: as many as take about a
+// millisecond, at most 256.
 class EventPump {
 public:
     explicit EventPump(VKS& e) : e_(e) { timer_.start(); }
     void maybe() {
-        if (timer_.elapsed() < 20) return;
+        if (--countdown_ > 0) return;
+        const qint64 now = timer_.elapsed();
+        const qint64 since = now - lastLook_;
+        lastLook_ = now;
+        if (since < 1 && stride_ < 256) stride_ *= 2;
+        else if (since > 4) stride_ = stride_ / 4 + 1;
+        countdown_ = stride_;
+        if (now < 20) return;
         timer_.restart();
+        lastLook_ = 0;
         if (e_.ui) e_.ui->processEvents();
     }
 
 private:
     VKS& e_;
     QElapsedTimer timer_;
+    qint64 lastLook_ = 0;
+    int stride_ = 1;
+    int countdown_ = 1;
 };
 
 // The matching end marker of a block loop whose body starts at `first`, or -1;
@@ -69,7 +82,7 @@ PassEnd runPass(VKS& e, int first, int end) {
         const QString& line = e.programLines[i];
         if (line.isEmpty() || line.endsWith(u'：')) continue;
         e.contextCounter() = i;
-        e.runComnd(line);
+        e.runLine(i);
         if (e.jumpFlag) {
             const int target = e.contextCounter();
             if (target < first - 1 || target >= end) return PassEnd::JumpedOut;
@@ -281,7 +294,7 @@ void commandSwitch(VKS& e) {
             if (line.endsWith(u"の場合") || isEnd(line)) break;
             if (line.isEmpty() || line.endsWith(u'：')) continue;
             e.contextCounter() = i;
-            e.runComnd(line);
+            e.runLine(i);
             if (e.jumpFlag) {
                 const int target = e.contextCounter();
                 if (target < start || target > last) return;

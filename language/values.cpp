@@ -180,9 +180,9 @@ QString VKS::evalPlan(const ExprPlan& p) {
     case Kind::Concat: {
         if (!p.left) p.left = exprPlans->get(p.leftText, buildExprPlan);
         if (!p.right) p.right = exprPlans->get(p.rightText, buildExprPlan);
-        const std::shared_ptr<const ExprPlan> left = p.left, right = p.right;
-        const QString a = evalPlan(*left);
-        return a + evalPlan(*right);
+        // Set once and kept by this plan, which outlives this evaluation.
+        const QString a = evalPlan(*p.left);
+        return a + evalPlan(*p.right);
     }
     default:
         break;
