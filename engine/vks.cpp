@@ -227,6 +227,28 @@ void VKS::runLine(int index) {
     runPlan(plan.get());
 }
 
+// "X＝X＆…": appends to X's text where it lies instead of copying it, when X
+// exists and still holds the text its left part read once the rest is evaluated.
+bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
+    if (!value.left) value.left = exprPlans->get(value.leftText, buildExprPlan);
+    if (!value.right) value.right = exprPlans->get(value.rightText, buildExprPlan);
+    const ExprPlan& left = *value.left;
+    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.key != plan.target.key)
+        return false;
+    Variable* v = findVariable(left.ref);
+    if (!v) return false;
+    QString before = v->text();
+    const QString rest = evalPlan(*value.right);
+    Variable* now = findVariable(plan.target);
+    if (now && now->holdsText(before)) {
+        before = QString();  // the variable's text is no longer shared: it grows where it is
+        now->appendText(rest);
+    } else {
+        variableSlot(plan.target, plan.record.verb).setText(before + rest);
+    }
+    return true;
+}
+
 void VKS::runPlan(const StatementPlan* plan) {
     const QString& text = plan->text;
     switch (plan->kind) {
@@ -257,6 +279,7 @@ void VKS::runPlan(const StatementPlan* plan) {
         const QString& target = plan->record.verb;
         if (!plan->target.plain) {
             setVariable(target, evalPlan(value));
+        } else if (value.kind == ExprPlan::Kind::Concat && appendInPlace(*plan, value)) {
         } else if (value.kind == ExprPlan::Kind::Arithmetic && !value.embeds) {
             // A number is stored as a number; its text is made when read.
             const double number = arithmetic(*value.arithmetic);

@@ -308,6 +308,7 @@ public:
 private:
     bool runProcedureBySuffix();
     void runPlan(const StatementPlan* plan);
+    bool appendInPlace(const StatementPlan& plan, const ExprPlan& value);
     struct LineSlot {
         QString text;
         std::shared_ptr<const StatementPlan> plan;
