@@ -32,7 +32,7 @@ void Variable::setNumber(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
         // Whole numbers read back exactly from their text: keep the number only.
         number_ = value;
-        state_ = kHasNumber;
+        state_ = kHasNumber | kExact;
         if (!text_.isNull()) text_ = QString();
         return;
     }
@@ -85,6 +85,7 @@ VKS::VKS()
       exprPlans(std::make_unique<PlanCache<ExprPlan>>()),
       arithmeticPlans(std::make_unique<PlanCache<ArithmeticPlan>>()),
       nameRefs(std::make_unique<PlanCache<NameRef>>()),
+      conditionPlans(std::make_unique<ConditionPlans>()),
       statementPlans(std::make_unique<PlanCache<StatementPlan>>()) {
     char here;
     stackBase_ = &here;

@@ -22,6 +22,7 @@ struct StatementPlan;
 struct ExprPlan;
 struct ArithmeticPlan;
 struct NameRef;
+struct ConditionPlans;
 template <typename Plan>
 class PlanCache;
 
@@ -63,6 +64,13 @@ public:
     }
     // Stores formatNumber(value) as the value.
     void setNumber(double value);
+    // True, with the number, when the value was stored as a whole number below
+    // 10^15: its text is exactly formatNumber(number).
+    bool exactNumber(double* value) const {
+        if (!(state_ & kExact)) return false;
+        *value = number_;
+        return true;
+    }
     // Appends to the text in place.
     void appendText(const QString& text);
     // Whether the text is this very piece of memory (not changed since it was read).
@@ -73,7 +81,7 @@ public:
     const std::vector<qsizetype>& lineStarts() const;
 
 private:
-    static constexpr unsigned char kHasText = 1, kHasNumber = 2;
+    static constexpr unsigned char kHasText = 1, kHasNumber = 2, kExact = 4;
     mutable QString text_;
     mutable double number_ = 0;
     mutable unsigned char state_ = kHasText;
@@ -302,6 +310,7 @@ public:
     std::unique_ptr<PlanCache<ExprPlan>> exprPlans;
     std::unique_ptr<PlanCache<ArithmeticPlan>> arithmeticPlans;
     std::unique_ptr<PlanCache<NameRef>> nameRefs;
+    std::unique_ptr<ConditionPlans> conditionPlans;
     // Statement texts as read (language/plans.h).
     std::unique_ptr<PlanCache<StatementPlan>> statementPlans;
 

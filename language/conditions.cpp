@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
+#include "language/plans.h"
 #include "language/regex.h"
 #include "language/text_width.h"
 #include "platform/paths.h"
@@ -116,7 +118,8 @@ bool decideTest(VKS& e, int kind, const QString& subject, const QString& pattern
 
 }  // namespace
 
-bool evalCondition(VKS& e, int kind, const QString& rawText) {
+static ConditionPlan buildConditionPlan(int kind, const QString& rawText) {
+    ConditionPlan p;
     const QString text = trimOperand(rawText);
     qsizetype split = -1;
     int skip = 0;
@@ -142,61 +145,161 @@ bool evalCondition(VKS& e, int kind, const QString& rawText) {
         }
     }
     if (split < 0) {
+        p.malformed = true;
+        return p;
+    }
+    p.subjectText = trimOperand(text.left(split));
+    const QString rightText = trimOperand(text.mid(split + skip));
+    if (rightText.size() >= 2 && rightText.front() == u'"' && rightText.back() == u'"') {
+        p.pattern = rightText.mid(1, rightText.size() - 2);
+        p.kind = testKind(p.pattern);
+        p.isTest = true;
+        return p;
+    }
+    if (const qsizetype at = rightText.indexOf(u"　から　"); at >= 0) {
+        kind = Range;
+        p.lowText = trimOperand(rightText.left(at));
+        p.highText = trimOperand(rightText.mid(at + 4));
+    } else if (const qsizetype at2 = rightText.indexOf(u"　または　"); at2 >= 0) {
+        kind = Either;
+        p.lowText = trimOperand(rightText.left(at2));
+        p.highText = trimOperand(rightText.mid(at2 + 5));
+    } else {
+        p.rightText = rightText;
+    }
+    p.kind = kind;
+    return p;
+}
+
+namespace {
+
+// A value of a condition: a number where one is at hand whose text is exactly
+// formatNumber(number) (whole, below 10^15), else the text.
+struct Operand {
+    bool isNumber = false;
+    double number = 0;
+    QString text;
+    QString& asText() {
+        if (isNumber) {
+            text = formatNumber(number);
+            isNumber = false;
+        }
+        return text;
+    }
+};
+
+inline bool wholeNumber(double v) { return v == std::floor(v) && std::fabs(v) < 1e15; }
+
+Operand evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot) {
+    if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
+    const ExprPlan& p = *slot;  // kept by the condition's plan
+    Operand o;
+    switch (p.kind) {
+    case ExprPlan::Kind::Literal:
+        if (p.plainNumber) {
+            o.isNumber = true;
+            o.number = p.number;
+            return o;
+        }
+        break;
+    case ExprPlan::Kind::Arithmetic:
+        if (!p.embeds) {
+            const double v = e.arithmetic(*p.arithmetic);
+            if (wholeNumber(v)) {
+                o.isNumber = true;
+                o.number = v == 0 ? 0 : v;
+            } else {
+                o.text = formatNumber(v);
+            }
+            return o;
+        }
+        break;
+    case ExprPlan::Kind::Name:
+        if (!p.embeds && p.args.isEmpty()) {
+            if (const Variable* v = e.findVariable(p.ref); v && v->exactNumber(&o.number)) {
+                o.isNumber = true;
+                return o;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    o.text = e.evalPlan(p);
+    return o;
+}
+
+}  // namespace
+
+bool evalCondition(VKS& e, int kind, const QString& rawText) {
+    PlanCache<ConditionPlan>& cache = e.conditionPlans->byKind[kind >= 0 && kind < 6 ? kind : 0];
+    const std::shared_ptr<const ConditionPlan> plan =
+        kind >= 0 && kind < 6 ? cache.get(rawText, [kind](const QString& t) { return buildConditionPlan(kind, t); })
+                              : std::make_shared<const ConditionPlan>(buildConditionPlan(kind, rawText));
+    const ConditionPlan& p = *plan;
+    if (p.malformed) {
         e.reportError(3, Icon::Warning);
         return false;
     }
-    QString subject = e.evalArg(trimOperand(text.left(split)));
-    const QString rightText = trimOperand(text.mid(split + skip));
+    Operand subject = evalOperand(e, p.subjectText, p.subject);
+    if (p.isTest) return decideTest(e, p.kind, subject.asText(), p.pattern);
 
-    QString pattern;
-    if (rightText.size() >= 2 && rightText.front() == u'"' && rightText.back() == u'"') {
-        pattern = rightText.mid(1, rightText.size() - 2);
-        kind = testKind(pattern);
-        return decideTest(e, kind, subject, pattern);
-    }
-    QString right, low, high;
-    if (const qsizetype at = rightText.indexOf(u"　から　"); at >= 0) {
-        kind = Range;
-        low = e.evalArg(trimOperand(rightText.left(at)));
-        high = e.evalArg(trimOperand(rightText.mid(at + 4)));
-    } else if (const qsizetype at2 = rightText.indexOf(u"　または　"); at2 >= 0) {
-        kind = Either;
-        low = e.evalArg(trimOperand(rightText.left(at2)));
-        high = e.evalArg(trimOperand(rightText.mid(at2 + 5)));
+    Operand right, low, high;
+    if (p.kind == Range || p.kind == Either) {
+        low = evalOperand(e, p.lowText, p.low);
+        high = evalOperand(e, p.highText, p.high);
     } else {
-        right = e.evalArg(rightText);
+        right = evalOperand(e, p.rightText, p.right);
     }
+    // Two numbers whose texts are exactly their formatted forms compare as numbers.
+    const bool numbers = subject.isNumber && right.isNumber;
     auto canonical = [](QString& a, QString& b) {
         if ((a.isEmpty() || isNumeric(a)) && (b.isEmpty() || isNumeric(b)) && a != b) {
             a = formatNumber(toNumber(a));
             b = formatNumber(toNumber(b));
         }
     };
-    switch (kind) {
+    switch (p.kind) {
     case Equal:
-    case NotEqual:
-        canonical(subject, right);
-        return (subject == right) == (kind == Equal);
+    case NotEqual: {
+        if (numbers) return (subject.number == right.number) == (p.kind == Equal);
+        QString& a = subject.asText();
+        QString& b = right.asText();
+        canonical(a, b);
+        return (a == b) == (p.kind == Equal);
+    }
     case Greater:
     case Less:
     case GreaterEqual:
     case LessEqual: {
-        // An operand that is no number cannot be compared: such a decision counts as yes.
-        if (!(subject.isEmpty() || isNumeric(subject)) || !(right.isEmpty() || isNumeric(right))) return true;
-        const double a = toNumber(subject), b = toNumber(right);
-        if (kind == Greater) return a > b;
-        if (kind == Less) return a < b;
-        if (kind == GreaterEqual) return a >= b;
+        double a, b;
+        if (numbers) {
+            a = subject.number;
+            b = right.number;
+        } else {
+            const QString& sa = subject.asText();
+            const QString& sb = right.asText();
+            // An operand that is no number cannot be compared: such a decision counts as yes.
+            if (!(sa.isEmpty() || isNumeric(sa)) || !(sb.isEmpty() || isNumeric(sb))) return true;
+            a = toNumber(sa);
+            b = toNumber(sb);
+        }
+        if (p.kind == Greater) return a > b;
+        if (p.kind == Less) return a < b;
+        if (p.kind == GreaterEqual) return a >= b;
         return a <= b;
     }
     case Range: {
-        if (!(low.isEmpty() || isNumeric(low)) || !(high.isEmpty() || isNumeric(high))) return true;
-        const double v = isNumeric(subject) ? toNumber(subject) : 0;
-        return v >= toNumber(low) && v <= toNumber(high);
+        const QString& l = low.asText();
+        const QString& h = high.asText();
+        if (!(l.isEmpty() || isNumeric(l)) || !(h.isEmpty() || isNumeric(h))) return true;
+        const QString& sv = subject.asText();
+        const double v = isNumeric(sv) ? toNumber(sv) : 0;
+        return v >= toNumber(l) && v <= toNumber(h);
     }
     case Either: {
-        QString a = subject, b = subject;
-        return a == low || b == high;
+        const QString& sv = subject.asText();
+        return sv == low.asText() || sv == high.asText();
     }
     }
     return false;
@@ -239,20 +342,21 @@ void scanAllBlocks(VKS& e) {
 
 void blockWalk(VKS& e, bool result, int first, int depth);
 
-// The statement handler: splits "X なら S1 でないなら S2" and runs the right part.
-void runIf(VKS& e) {
-    const QString arg = trimLine(e.stmt.arg1);
+// Splits "X なら S1 でないなら S2": the condition, its word and the two parts.
+IfPlan buildIfPlan(const QString& rawArg) {
+    IfPlan plan;
+    const QString arg = trimLine(rawArg);
     QString copy = arg;
     copy.replace(u' ', u'　');
     const qsizetype nara0 = copy.indexOf(u"なら");
     if (nara0 < 0) {
-        e.reportError(2, Icon::Warning);
-        return;
+        plan.error = 2;
+        return plan;
     }
     const qsizetype space0 = copy.lastIndexOf(u'　', nara0);
     if (space0 < 0) {
-        e.reportError(7, Icon::Warning);
-        return;
+        plan.error = 7;
+        return plan;
     }
     // Positions below count from 1, as the rules for the branches are written.
     const qsizetype P = nara0 + 1, S = space0 + 1;
@@ -268,8 +372,8 @@ void runIf(VKS& e) {
     else if (word == u"のどれか") any = true;
     else if (word == u"でない") L = 0;
     else if (!word.isEmpty()) {
-        e.reportError(2, Icon::Warning);
-        return;
+        plan.error = 2;
+        return plan;
     }
     qsizetype N = (word.isEmpty() || word == u"でない") ? P : S + 1;
     const qsizetype D = arg.indexOf(u"でないなら") + 1;
@@ -290,46 +394,60 @@ void runIf(VKS& e) {
         elsePart = arg.mid(D + 5 + L, (N - 2) - (D + 6 + L) + 1);
         thenPart = arg.mid(thenStart - 1);
     }
-    thenPart = trimLine(thenPart);
-    elsePart = trimLine(elsePart);
+    plan.thenPart = trimLine(thenPart);
+    plan.elsePart = trimLine(elsePart);
+    plan.kind = kind;
+    plan.any = any;
+    plan.otherwise = D != 0;
+    plan.condition = condition;
+    // Groups ［…］ outside 「」 and （）: every one must hold, or one of them with のどれか.
+    std::vector<bool> inside;
+    bracketMap(condition, kListBrackets, inside);
+    for (qsizetype i = condition.indexOf(u'［'); i >= 0; i = condition.indexOf(u'［', i + 1)) {
+        if (inside[i]) continue;
+        const qsizetype close = condition.indexOf(u'］', i + 1);
+        if (close < 0) break;
+        plan.groups.append(condition.mid(i + 1, close - i - 1));
+        i = close;
+    }
+    return plan;
+}
 
+// The statement handler: decides the condition and runs the right part.
+void runIf(VKS& e) {
+    const std::shared_ptr<const IfPlan> plan = e.conditionPlans->ifs.get(e.stmt.arg1, buildIfPlan);
+    if (plan->error) {
+        e.reportError(plan->error, Icon::Warning);
+        return;
+    }
+    const int kind = plan->kind;
+    const bool any = plan->any;
     bool result;
-    {
-        // Groups ［…］ outside 「」 and （）: every one must hold, or one of them with のどれか.
-        std::vector<bool> inside;
-        bracketMap(condition, kListBrackets, inside);
-        QStringList groups;
-        for (qsizetype i = condition.indexOf(u'［'); i >= 0; i = condition.indexOf(u'［', i + 1)) {
-            if (inside[i]) continue;
-            const qsizetype close = condition.indexOf(u'］', i + 1);
-            if (close < 0) break;
-            groups.append(condition.mid(i + 1, close - i - 1));
-            i = close;
-        }
-        if (groups.isEmpty()) {
-            result = evalCondition(e, kind, condition);
-        } else {
-            result = !any;
-            for (const QString& g : groups) {
-                const bool r = evalCondition(e, kind, g);
-                if (any && r) {
-                    result = true;
-                    break;
-                }
-                if (!any && !r) {
-                    result = false;
-                    break;
-                }
+    if (plan->groups.isEmpty()) {
+        result = evalCondition(e, kind, plan->condition);
+    } else {
+        result = !any;
+        for (const QString& g : plan->groups) {
+            const bool r = evalCondition(e, kind, g);
+            if (any && r) {
+                result = true;
+                break;
+            }
+            if (!any && !r) {
+                result = false;
+                break;
             }
         }
     }
+    const QString& thenPart = plan->thenPart;
+    const QString& elsePart = plan->elsePart;
 
     if (!thenPart.isEmpty() || !elsePart.isEmpty()) {
         const QString part = result ? thenPart : elsePart;
         if (!part.isEmpty()) e.runComnd(part);
         return;
     }
-    if (D != 0) result = !result;
+    if (plan->otherwise) result = !result;
     const int here = e.contextCounter();
     const int first = here + 1;
     const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;

@@ -1,7 +1,8 @@
 // Plans: what the engine learns from a statement or value text by reading the
 // text alone, kept per text so that a statement run again (in a loop, in a
 // procedure) is not read again. A plan never holds anything that depends on
-// the run: variables, procedures and objects are looked up when it is used.
+// the run: variables, procedures and objects are looked up when it is used (a
+// name keeps the variable it found, checked against the variables' epoch).
 #pragma once
 #include <QHash>
 #include <QString>
@@ -13,6 +14,29 @@
 #include "language/verb_tables.h"
 
 namespace vks {
+
+// A cache of plans by text. It forgets everything when it grows past its limit,
+// so texts made while a script runs cannot fill the memory.
+template <typename Plan>
+class PlanCache {
+public:
+    template <typename Build>
+    std::shared_ptr<const Plan> get(const QString& text, Build build) {
+        auto it = map_.constFind(text);
+        if (it != map_.constEnd()) return *it;
+        if (text.size() > kLongestKey) return std::make_shared<const Plan>(build(text));
+        if (map_.size() >= kLimit) map_.clear();
+        auto plan = std::make_shared<const Plan>(build(text));
+        map_.insert(text, plan);
+        return plan;
+    }
+    void clear() { map_.clear(); }
+
+private:
+    static constexpr qsizetype kLimit = 10000;
+    static constexpr qsizetype kLongestKey = 2000;
+    QHash<QString, std::shared_ptr<const Plan>> map_;
+};
 
 class Variable;
 
@@ -58,6 +82,9 @@ struct ExprPlan {
     Kind kind = Kind::Literal;
     QString text;     // trimmed
     QString literal;  // Literal, Quoted
+    // A literal number written exactly as formatNumber writes it (whole, below 10^15).
+    bool plainNumber = false;
+    double number = 0;
     QString leftText, rightText;                          // Concat
     mutable std::shared_ptr<const ExprPlan> left, right;  // their plans, when first needed
     // ［name］ embedded: the text before each name, the names, and the rest. The
@@ -76,6 +103,31 @@ struct ExprPlan {
 };
 ExprPlan buildExprPlan(const QString& text);
 
+// One condition ("Ａ＝５", "Ｘが　\"数字\"" ...): where it splits, and into what.
+struct ConditionPlan {
+    bool malformed = false;  // neither an operator nor a marker
+    bool isTest = false;     // a quoted test word or pattern on the right
+    int kind = 0;
+    QString subjectText, rightText, lowText, highText, pattern;
+    mutable std::shared_ptr<const ExprPlan> subject, right, low, high;  // when first needed
+};
+
+// A もし statement's argument: the condition, its comparison word, and the parts
+// for yes and no.
+struct IfPlan {
+    int error = 0;  // a message to report instead (the text cannot be read)
+    int kind = 0;
+    bool any = false;        // のどれか
+    bool otherwise = false;  // "でないなら" present
+    QString condition, thenPart, elsePart;
+    QStringList groups;  // ［…］ groups of the condition
+};
+
+struct ConditionPlans {
+    PlanCache<ConditionPlan> byKind[6];  // by the kind the caller gives
+    PlanCache<IfPlan> ifs;
+};
+
 struct StatementPlan {
     enum class Kind : unsigned char { Nothing, Chain, Condition, Command, Assignment };
     Kind kind = Kind::Nothing;
@@ -90,28 +142,5 @@ struct StatementPlan {
 };
 
 StatementPlan buildStatementPlan(const QString& statement);
-
-// A cache of plans by text. It forgets everything when it grows past its limit,
-// so texts made while a script runs cannot fill the memory.
-template <typename Plan>
-class PlanCache {
-public:
-    template <typename Build>
-    std::shared_ptr<const Plan> get(const QString& text, Build build) {
-        auto it = map_.constFind(text);
-        if (it != map_.constEnd()) return *it;
-        if (text.size() > kLongestKey) return std::make_shared<const Plan>(build(text));
-        if (map_.size() >= kLimit) map_.clear();
-        auto plan = std::make_shared<const Plan>(build(text));
-        map_.insert(text, plan);
-        return plan;
-    }
-    void clear() { map_.clear(); }
-
-private:
-    static constexpr qsizetype kLimit = 10000;
-    static constexpr qsizetype kLongestKey = 2000;
-    QHash<QString, std::shared_ptr<const Plan>> map_;
-};
 
 }  // namespace vks

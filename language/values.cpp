@@ -76,6 +76,11 @@ ExprPlan buildExprPlan(const QString& input) {
     if (text.isEmpty() || isNumeric(text)) {
         p.kind = Kind::Literal;
         p.literal = text;
+        if (!text.isEmpty()) {
+            const double v = toNumber(text);
+            p.plainNumber = v == std::floor(v) && std::fabs(v) < 1e15 && formatNumber(v) == text;
+            if (p.plainNumber) p.number = v;
+        }
         return p;
     }
 
