@@ -72,8 +72,8 @@ Variable& VariableStore::slot(const QString& key, const QString& name) {
     return v;
 }
 
-bool VariableStore::remove(const QString& name) {
-    if (map_.erase(foldKey(name)) == 0) return false;
+bool VariableStore::removeKey(const QString& key) {
+    if (map_.erase(key) == 0) return false;
     ++epoch_;
     return true;
 }
@@ -344,20 +344,13 @@ bool VKS::runProcedure(const QString& name, void* event) {
     }
 
     // Arguments are evaluated in the caller's scope.
-    QList<QPair<QString, QString>> params;
-    if (!proc.params.isEmpty()) {
-        for (const QString& p : proc.params.split(u',')) {
-            const qsizetype open = p.indexOf(u'［');
-            const qsizetype close = p.indexOf(u'］');
-            if (close < 0) {
-                reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p);
-                continue;
-            }
-            QString particle = trimSpaces(p.mid(close + 1));
-            if (particle == u"に") particle = QStringLiteral("へ");
-            const QString pname = trimSpaces(p.mid(open + 1, close - open - 1));
-            params.append({pname, particle});
+    QList<const ProcedureParam*> params;
+    for (const ProcedureParam& p : proc.paramList) {
+        if (!p.valid) {
+            reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p.text);
+            continue;
         }
+        params.append(&p);
     }
     QStringList values;
     const bool valueCall = valueCallArgs != nullptr;
@@ -370,8 +363,8 @@ bool VKS::runProcedure(const QString& name, void* event) {
         // Take every argument text first: evaluating one may run statements that
         // reuse the statement record.
         QStringList texts;
-        for (const auto& [pname, particle] : params) {
-            QString slot = particle;
+        for (const ProcedureParam* p : params) {
+            QString slot = p->particle;
             extractArgs(stmt, {&slot});
             texts.append(slot);
         }
@@ -388,7 +381,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
 
     VariableStore keptLocals = std::move(locals);
     locals.clear();
-    for (int i = 0; i < params.size(); ++i) locals.insert(params[i].first, values[i]);
+    for (int i = 0; i < params.size(); ++i) locals.slot(params[i]->key, params[i]->name).setText(values[i]);
     if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
@@ -403,7 +396,9 @@ bool VKS::runProcedure(const QString& name, void* event) {
     const int last = int(programLines.size()) - 1;
     for (int index = proc.firstLine; index <= last;) {
         QString& line = programLines[index];
-        line = trimLine(line);
+        if (!line.isEmpty() && (line.front() == u' ' || line.front() == u'　' || line.back() == u' ' ||
+                                line.back() == u'　'))
+            line = trimLine(line);
         if (stopping() || leaveProcedureFlag || line == u"終わり") break;
         lineCounter[1] = index;
         if (!line.endsWith(u'：')) runLine(index);
@@ -548,6 +543,22 @@ void VKS::scanProcedures() {
             params.replace(u'、', u',').replace(u'，', u',');
             p.params = params;
             p.name = trimSpaces(head.left(open));
+            if (!params.isEmpty()) {
+                for (const QString& text : params.split(u',')) {
+                    ProcedureParam param;
+                    param.text = text;
+                    const qsizetype open = text.indexOf(u'［');
+                    const qsizetype close = text.indexOf(u'］');
+                    if (close >= 0) {
+                        param.particle = trimSpaces(text.mid(close + 1));
+                        if (param.particle == u"に") param.particle = QStringLiteral("へ");
+                        param.name = trimSpaces(text.mid(open + 1, close - open - 1));
+                        param.valid = true;
+                        param.key = foldKey(param.name);
+                    }
+                    p.paramList.append(param);
+                }
+            }
         } else {
             p.name = trimSpaces(head);
         }

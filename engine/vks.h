@@ -29,10 +29,19 @@ class PlanCache;
 // The answer of lookups that find nothing.
 inline const QString kNo = QStringLiteral("{no}");
 
+struct ProcedureParam {
+    QString name;
+    QString key;       // the name folded
+    QString particle;  // "に" is read as "へ"
+    QString text;      // as written, for the report when it has no "］"
+    bool valid = false;  // false: no "］", the text is reported at each call
+};
+
 struct Procedure {
     QString name;
     QString params;   // "［A］を,［B］へ"; empty when none
     int firstLine = 0;  // index of the first body line
+    QList<ProcedureParam> paramList;  // params, read
 };
 
 // A variable's value is text; it may carry the number that text reads as, and
@@ -114,7 +123,8 @@ public:
     Variable& insert(const QString& name, const QString& value);
     // The variable under a folded key, made (named `name`, empty) when missing.
     Variable& slot(const QString& key, const QString& name);
-    bool remove(const QString& name);
+    bool remove(const QString& name) { return removeKey(foldKey(name)); }
+    bool removeKey(const QString& key);
     void clear() {
         map_.clear();
         ++epoch_;

@@ -140,7 +140,7 @@ ExprPlan buildExprPlan(const QString& input) {
     }
     p.bare = t;
     p.ref.key = foldKey(p.name);
-    p.ref.plain = true;
+    p.ref.plain = !p.name.contains(u'（') && !p.name.contains(u'(');
     p.function = functionTable().find(p.name);
     p.constantTable = !p.function && tableHas(205, p.name);
     return p;
@@ -238,16 +238,24 @@ QString VKS::evalPlan(const ExprPlan& p) {
         QStringList argValues;
         if (!p.args.isEmpty()) {
             argValues = splitFuncArgs(p.args, true);
-            QStringList escaped;
-            for (const QString& a : argValues) escaped.append(escapeListItem(a));
-            setVariable(name, argValues.size() == 1 ? argValues[0] : escaped.join(u','));
+            QString bound;
+            if (argValues.size() == 1) {
+                bound = argValues[0];
+            } else {
+                QStringList escaped;
+                for (const QString& a : argValues) escaped.append(escapeListItem(a));
+                bound = escaped.join(u',');
+            }
+            if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
+            else setVariable(name, bound);
             resultText = p.args;
         }
         valueCallArgs = &argValues;
         runProcedure(name);
         valueCallArgs = nullptr;
-        const QString value = getVariable(name);
-        deleteVariable(name);
+        QString value;
+        if (const Variable* v = findVariable(p.ref)) value = v->text();
+        globals.removeKey(p.ref.key);
         return value == kNo ? QString() : value;
     }
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
