@@ -33,16 +33,16 @@ const QString kSoon = QStringLiteral("すぐ");
 
 // Reports a failed operation on one path with the system's reason.
 void reportFailure(VKS& e, const QString& what, const QString& path, int err) {
-    const QString text = QStringLiteral("「%1」を%2できません。\r\n%3").arg(path, what, errnoDescription(err));
+    const QString text = QStringLiteral("「%1」%2できません。\r\n%3").arg(path, what, errnoDescription(err));
     e.reportError(QStringLiteral("%1"), Icon::Error, text, path, systemErrorFromErrno(err).number);
 }
 
 QString verbWord(Operation op) {
     switch (op) {
-    case Operation::Copy: return QStringLiteral("コピー");
-    case Operation::Move: return QStringLiteral("移動");
-    case Operation::Delete: return QStringLiteral("削除");
-    case Operation::Rename: return QStringLiteral("名前を変更");
+    case Operation::Copy: return QStringLiteral("をコピー");
+    case Operation::Move: return QStringLiteral("を移動");
+    case Operation::Delete: return QStringLiteral("を削除");
+    case Operation::Rename: return QStringLiteral("の名前を変更");
     }
     return QString();
 }
@@ -202,7 +202,7 @@ void deleteFolder(VKS& e, const QString& pathText) {
     int err = 0;
     if (protectedFromDeletion(native)) err = EACCES;
     else removeEmptyFolder(native, &err);
-    if (err) reportFailure(e, QStringLiteral("削除"), path, err);
+    if (err) reportFailure(e, QStringLiteral("を削除"), path, err);
 }
 
 // 削除 レジストリの ROOT\KEY: a key with everything below it.
@@ -278,7 +278,7 @@ void commandSetAttributes(VKS& e) {
         return;
     }
     int err = 0;
-    if (!setReadOnly(native, bits & AttrReadOnly, &err)) reportFailure(e, QStringLiteral("変更"), file, err);
+    if (!setReadOnly(native, bits & AttrReadOnly, &err)) reportFailure(e, QStringLiteral("の属性を変更"), file, err);
 }
 VKS_COMMAND(404, commandSetAttributes);
 
