@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include "engine/vks.h"
 #include "platform/launcher.h"
@@ -97,10 +96,9 @@ void commandOpen(VKS& e) {
         }
         argument = QFileInfo(native).absoluteFilePath();
     }
-    const QString opener = desktopOpener();
-    const QString program = QStandardPaths::findExecutable(opener);
+    const QString program = desktopOpener();
     if (program.isEmpty()) {
-        reportStartFailure(e, target, QStringLiteral("文書を開くプログラム（%1）が見つかりません。").arg(opener));
+        reportStartFailure(e, target, QStringLiteral("文書を開くプログラム（xdg-open）が見つかりません。"));
         return;
     }
     QProcess process;

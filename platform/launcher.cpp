@@ -92,8 +92,11 @@ LaunchFailure planLaunch(const QString& commandLine, LaunchPlan* plan) {
     }
     if (found.isEmpty() && stem != name) found = QStandardPaths::findExecutable(stem);
     if (found.isEmpty()) {
-        // A file of that name in the current folder is no program started by name.
-        return QFileInfo::exists(name) ? LaunchFailure::NotProgram : LaunchFailure::NotFound;
+        // Last, a program in the current folder, as Windows looks there too.
+        const QFileInfo local(name);
+        if (!local.exists()) return LaunchFailure::NotFound;
+        if (local.isDir() || !local.isExecutable()) return LaunchFailure::NotProgram;
+        found = local.absoluteFilePath();
     }
     plan->program = found;
     return LaunchFailure::None;
@@ -115,7 +118,12 @@ qint64 startDetached(const LaunchPlan& plan, int* err) {
 
 QString desktopOpener() {
     const QString configured = qEnvironmentVariable("VAKUSU_OPENER");
-    return configured.isEmpty() ? QStringLiteral("xdg-open") : configured;
+    if (configured.isEmpty()) return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (configured.contains(u'/')) {
+        const QFileInfo info(configured);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(configured);
 }
 
 }  // namespace vks

@@ -26,8 +26,9 @@ enum class LaunchFailure {
 // Finds the program of a command line: a path (with "\" or "/" or a drive) is
 // taken as it is; a bare name is looked up on PATH. Names of the standard
 // Windows programs (notepad.exe, calc.exe, explorer.exe ...) stand for the
-// desktop's programs of the same kind when they are installed, and a name
-// ending in ".exe" that is not found is tried without it.
+// desktop's programs of the same kind when they are installed, a name
+// ending in ".exe" that is not found is tried without it, and a name found
+// nowhere on PATH may name a program in the current folder.
 LaunchFailure planLaunch(const QString& commandLine, LaunchPlan* plan);
 
 // Starts the program on its own (it keeps running after this process ends),
@@ -35,7 +36,8 @@ LaunchFailure planLaunch(const QString& commandLine, LaunchPlan* plan);
 qint64 startDetached(const LaunchPlan& plan, int* err);
 
 // The program that opens documents and addresses with the user's preferred
-// application: $VAKUSU_OPENER when set, else xdg-open.
+// application ($VAKUSU_OPENER when set, else xdg-open), as a path; empty
+// when there is none.
 QString desktopOpener();
 
 }  // namespace vks
