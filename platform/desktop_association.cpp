@@ -188,7 +188,9 @@ bool registerFileType(const FileTypeRegistration& r, QString* reason) {
                         .arg(entryString(r.description.isEmpty() ? ext.toUpper() + QStringLiteral("File") : r.description),
                              entryString(exec), mime);
     const QString icon = toNativePath(r.icon.section(u',', 0, 0).trimmed());
-    if (!icon.isEmpty() && QFileInfo(icon).isFile()) entry += QStringLiteral("Icon=") + entryString(QFileInfo(icon).absoluteFilePath()) + u'\n';
+    static const QStringList pictures{QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("xpm"),
+                                      QStringLiteral("ico"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    if (!icon.isEmpty() && QFileInfo(icon).isFile() && pictures.contains(QFileInfo(icon).suffix().toLower())) entry += QStringLiteral("Icon=") + entryString(QFileInfo(icon).absoluteFilePath()) + u'\n';
     if (!writeText(desktopFilePath(ext), entry, reason)) return false;
     return updateDefaults(mime, desktopFileName(ext), desktopFileName(ext), reason);
 }

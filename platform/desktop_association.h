@@ -12,7 +12,7 @@ struct FileTypeRegistration {
     QString extension;    // without the dot
     QString commandLine;  // "program args", "%1" standing for the file
     QString description;
-    QString icon;         // a picture file; ignored when it does not exist
+    QString icon;         // a picture file (PNG, SVG, XPM, ICO, JPEG); anything else is ignored
 };
 
 // False with *reason when the registration cannot be written or the command
