@@ -84,7 +84,7 @@ bool protectedFromDeletion(const QString& native) {
            absolute == QDir::cleanPath(QDir::homePath());
 }
 
-void fileOperation(VKS& e, Operation op, const QString& sourceText, QString destinationText) {
+void fileOperation(VKS& e, Operation op, const QString sourceText, QString destinationText) {
     const QString verb = e.stmt.verb;
     if (!e.gate()) return;
     bool silent = verb.startsWith(kSoon) || verb.contains(u'２');

@@ -200,7 +200,7 @@ void commandAppendSave(VKS& e) {
     QString data = e.evalArg(dataText);
     QString fileText = target, position;
     const qsizetype no = findLastOutside(target, u"の", kOperatorBrackets);
-    if (no > 0) {
+    if (no > 0 && target.endsWith(QStringLiteral("行目"))) {
         fileText = target.left(no - 1);
         position = target.mid(no);
     }
