@@ -9,6 +9,7 @@
 #include "engine/console_frontend.h"
 #include "engine/settings_store.h"
 #include "engine/vks.h"
+#include "gui/model/headless.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ const char* kUsage =
     "  --gui             ウィンドウで実行する\n"
     "  --stop-on-error   エラーが報告されたら実行を止める\n"
     "  --safe            セキュリティ設定に従う（危険な命令を設定どおりに制限する）\n"
+    "  --events=FILE     （テスト用）端末で実行するとき、FILE に書いた利用者の操作を再生する\n"
     "  --security=MODE   セキュリティ設定を保存する（on / off / ask）\n"
     "  --help            この説明を表示する\n";
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
 
     bool console = false, gui = false, stopOnError = false, safe = false;
-    QString script;
+    QString script, eventsFile;
     QStringList scriptArgs;
     int i = 0;
     for (; i < args.size(); ++i) {
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
         else if (a == u"--gui") gui = true;
         else if (a == u"--stop-on-error") stopOnError = true;
         else if (a == u"--safe") safe = true;
+        else if (a.startsWith(QStringLiteral("--events="))) eventsFile = a.mid(9);
         else if (a == u"--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -90,9 +93,14 @@ int main(int argc, char** argv) {
     (void)gui;
     (void)console;
 
-    vks::ConsoleFrontEnd frontEnd(stopOnError);
     vks::VKS engine;
+    vks::gui::HeadlessFrontEnd frontEnd(stopOnError, engine);
     engine.ui = &frontEnd;
+    QString eventsError;
+    if (!vks::gui::installHeadless(engine, eventsFile, &eventsError)) {
+        printErr(QStringLiteral("vakusu: 操作のファイル「%1」を読み込めません: %2").arg(eventsFile, eventsError));
+        return 2;
+    }
     engine.runMode = 2;
     QStringList quoted;
     for (const QString& a : scriptArgs) quoted.append(quoteArg(a));

@@ -1,5 +1,7 @@
 #include "gui/objects.h"
 
+#include <QThread>
+
 #include "engine/vks.h"
 
 namespace vks {
@@ -11,5 +13,16 @@ bool ObjectModel::showWindow(VKS&, const QString&, bool, bool) { return false; }
 bool ObjectModel::eventsPossible(VKS&) { return false; }
 void ObjectModel::reset(VKS&) {}
 void ObjectModel::endRun(VKS&) {}
+void ObjectModel::processEvents(VKS& engine) {
+    if (engine.ui) engine.ui->processEvents();
+}
+void ObjectModel::waitEvents(VKS& engine, int millis) {
+    if (engine.ui) engine.ui->processEvents();
+    if (millis > 0) QThread::msleep(ulong(millis));
+}
+void ObjectModel::setWindowBackground(VKS&, qint32) {}
+void ObjectModel::setMousePointer(VKS&, int, const QString&) {}
+QString ObjectModel::clipboardText(VKS&) { return clipboard_; }
+void ObjectModel::setClipboardText(VKS&, const QString& text) { clipboard_ = text; }
 
 }  // namespace vks
