@@ -80,9 +80,8 @@ void commandDelete(VKS& e) {
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
     const QString text = e.stmt.arg1;
-    const qsizetype no = findFirstOutside(text, u"の", kListBrackets, 1);
-    const QString name = no > 0 ? text.left(no - 1) : text;
-    const QString item = no > 0 ? text.mid(no) : QString();
+    QString name = text, item;
+    GuiObjects::splitAtNo(text, &name, &item);
     if (name == u"タスクトレイ") return;
     const ObjId id = g->findObject(name, false);
     if (!id) {
@@ -115,6 +114,10 @@ void commandClose(VKS& e) {
     g->backend().processEvents();
 }
 VKS_COMMAND(19, commandClose);
+
+// 閉じない: the next close that the user starts is refused once.
+void commandKeepOpen(VKS& e) { e.keepOpenFlag = true; }
+VKS_COMMAND(28, commandKeepOpen);
 
 // The window of ours whose title is the text, or none.
 ObjId windowTitled(GuiObjects& g, const QString& title) {

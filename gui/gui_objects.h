@@ -96,6 +96,9 @@ public:
     static qint64 handleOf(ObjId id) { return qint64(id) * 16 + 0x10000; }
 
     // ---- properties
+    // Cuts "OBJECT の REST" at the "の" after the object's name (not its first
+    // character; このボタンの… is cut after このボタン). 1-based position, 0 when none.
+    static qsizetype splitAtNo(const QString& text, QString* head, QString* rest);
     // "OBJECT の WORD": a read returns the value or "{no}"; a set returns "".
     QString objectProperty(bool read, const QString& text, const QString& value, bool quiet);
     QString getProperty(ObjId id, const QString& name, const QString& word, bool quiet);

@@ -351,9 +351,23 @@ void GuiObjects::setProperty(ObjId id, const QString& word, const QString& raw, 
     if (!handled) e_.reportError(102, Icon::Information, objectScriptName(id) + u'の' + word, word);
 }
 
+qsizetype GuiObjects::splitAtNo(const QString& text, QString* head, QString* rest) {
+    qsizetype no = findFirstOutside(text, u"の", kListBrackets, 1);
+    // このボタンの内容, そのテキストの選択: after a pronoun (こ, そ) the
+    // object's description runs to the next "の".
+    if (no == 2 && (text[0] == u'こ' || text[0] == u'そ')) {
+        no = findFirstOutside(text, u"の", kListBrackets, no);
+    }
+    if (no > 0) {
+        *head = trimSpaces(text.left(no - 1));
+        *rest = trimSpaces(text.mid(no));
+    }
+    return no;
+}
+
 QString GuiObjects::objectProperty(bool read, const QString& text, const QString& value, bool quiet) {
-    const qsizetype no = findFirstOutside(text, u"の", kListBrackets, 1);
     QString head, word;
+    const qsizetype no = splitAtNo(text, &head, &word);
     ObjId id = 0;
     if (no == 0) {
         id = topicObject();
@@ -361,15 +375,7 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
         word = trimSpaces(text);
         head = lastObjectName_;
     } else {
-        head = trimSpaces(text.left(no - 1));
-        word = trimSpaces(text.mid(no));
         if (otherOwner(head)) return kNo;
-        // このボタンの内容, そのテキストの選択: after a pronoun (こ, そ) the
-        // rest of the object's description ends at the next "の".
-        if (head == u"こ" || head == u"そ") {
-            const qsizetype next = findFirstOutside(word, u"の", kListBrackets, 0);
-            if (next > 0) word = trimSpaces(word.mid(next));
-        }
         id = findObject(head, quiet);
         if (!id) return read ? kNo : QString();
         if (record(id)->kind == Kind::Window) {
@@ -377,7 +383,10 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
             for (qsizetype at = findFirstOutside(text, u"の", kListBrackets, no); at > 0;
                  at = findFirstOutside(text, u"の", kListBrackets, at)) {
                 const QString before = trimSpaces(text.left(at - 1));
-                const ObjId inner = registry_.value(foldName(before));
+                ObjId inner = registry_.value(foldName(before));
+                // The main window's objects carry no window part: ウィンドウ0のボタン1.
+                if (!alive(inner) && id == mainWindow_)
+                    inner = registry_.value(foldName(trimSpaces(text.mid(no, at - 1 - no))));
                 if (alive(inner)) {
                     id = inner;
                     head = before;
