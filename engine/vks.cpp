@@ -10,6 +10,8 @@
 #include "engine/access_value.h"
 #include "engine/settings_store.h"
 #include "language/brackets.h"
+#include "language/conditions.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -17,6 +19,7 @@ namespace vks {
 
 void (*VKS::conditionRunner)(VKS&) = nullptr;
 void (*VKS::blockScanner)(VKS&) = nullptr;
+void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
 
@@ -95,11 +98,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
     }
     if (ui) ui->processEvents();
 
-    QString text = normalizeLineBreaks(program);
-    text.remove(u'\t');
-    text.append(u"\r\n");
-    text.replace(QStringLiteral("\r\nおわり\r\n"), QStringLiteral("\r\n終わり\r\n"));
-    programLines = text.split(QStringLiteral("\r\n"));
+    programLines = splitProgram(program);
     prescan();
 
     const int last = int(programLines.size()) - 1;
@@ -110,6 +109,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         const QStringView head = QStringView(line).left(3);
         if (head == u"手順は") skipping = true;
         if (!skipping && !line.endsWith(u'：')) runComnd(line);
+        jumpFlag = false;
         if (head == u"終わり") skipping = false;
         index = lineCounter[0] + 1;
         if (stopping()) break;
@@ -121,6 +121,14 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         endRun();
     }
     if (engineState == 0) engineState = 1;
+}
+
+QStringList VKS::splitProgram(const QString& program) {
+    QString text = normalizeLineBreaks(program);
+    text.remove(u'\t');
+    text.append(u"\r\n");
+    text.replace(QStringLiteral("\r\nおわり\r\n"), QStringLiteral("\r\n終わり\r\n"));
+    return text.split(QStringLiteral("\r\n"));
 }
 
 void VKS::prescan() {
@@ -171,7 +179,10 @@ void VKS::runComnd(const QString& statement) {
             }
             return;
         }
-        setVariable(stmt.verb, evalArg(stmt.arg1));
+        // Evaluation may run other statements, which reuse the statement record.
+        const QString target = stmt.verb;
+        const QString value = evalArg(stmt.arg1);
+        setVariable(target, value);
         return;
     }
 
@@ -209,6 +220,10 @@ void VKS::runComnd(const QString& statement) {
         return;
     }
     if (stmt.verb == u"\r") return;
+    if (isStrayBlockLine(stmt.verb)) {
+        reportError(QStringLiteral("「%1」に対応する「もし」がありません。"), Icon::Warning, stmt.verb);
+        return;
+    }
     reportError(1, Icon::Information, stmt.verb.isEmpty() ? stmt.plainText() : stmt.verb);
 }
 
@@ -248,29 +263,37 @@ bool VKS::runProcedure(const QString& name, void* event) {
         valueCallArgs = nullptr;
         for (int i = 0; i < params.size(); ++i) values.append(i < args.size() ? args[i] : QString());
     } else {
+        // Take every argument text first: evaluating one may run statements that
+        // reuse the statement record.
+        QStringList texts;
         for (const auto& [pname, particle] : params) {
             QString slot = particle;
             extractArgs(stmt, {&slot});
-            values.append(evalArg(slot));
+            texts.append(slot);
         }
+        for (const QString& t : texts) values.append(evalArg(t));
     }
     bool ownName = false;
     QString ownValue, keptOwn;
-    if (!valueCall && foldKey(name) == foldKey(stmt.verb) && !stmt.arg1.isEmpty()) {
+    const QString callVerb = stmt.verb, callArg = stmt.arg1;
+    if (!valueCall && foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
         ownName = true;
-        keptOwn = getVariable(stmt.verb);
-        ownValue = evalList(stmt.arg1, true);
+        keptOwn = getVariable(callVerb);
+        ownValue = evalList(callArg, true);
     }
 
     VariableStore keptLocals = std::move(locals);
     locals.clear();
     for (int i = 0; i < params.size(); ++i) locals.insert(params[i].first, values[i]);
-    if (ownName) setVariable(stmt.verb, ownValue);
+    if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
     void* keptLast = lastObject;
     const int keptSlot = lineCounter[1];
     const int keptMode = lastError.mode;
+    // 抜ける inside a procedure leaves the procedure's own loops and blocks, never the caller's.
+    const bool keptLeaveLoop = leaveLoopFlag, keptLeaveBlock = leaveBlockFlag;
+    leaveLoopFlag = leaveBlockFlag = false;
     if (event) eventObject = event;
 
     const int last = int(programLines.size()) - 1;
@@ -289,11 +312,14 @@ bool VKS::runProcedure(const QString& name, void* event) {
     }
 
     leaveProcedureFlag = false;
+    leaveLoopFlag = keptLeaveLoop;
+    leaveBlockFlag = keptLeaveBlock;
+    jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
     locals = std::move(keptLocals);
     if (ownName) {
-        if (keptOwn == kNo) deleteVariable(stmt.verb);
-        else setVariable(stmt.verb, keptOwn);
+        if (keptOwn == kNo) deleteVariable(callVerb);
+        else setVariable(callVerb, keptOwn);
     }
     eventObject = keptEvent;
     lastObject = keptLast;
@@ -338,6 +364,7 @@ void VKS::resetRunState() {
     abortFlag = false;
     leaveProcedureFlag = leaveLoopFlag = leaveBlockFlag = jumpFlag = false;
     engineState = 0;
+    reseedRandom();
 }
 
 void VKS::endRun() { objects->endRun(*this); }
@@ -352,6 +379,7 @@ void VKS::doPause() {
 
 void VKS::doStop() {
     abortFlag = true;
+    if (stopNotifier) stopNotifier(*this);
     // Teardown waits for the run loop to unwind unless nothing runs.
     if (engineState != 0) endRun();
 }

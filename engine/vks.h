@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     void scanBlocks();
     void scanProcedures();
     void prescan();  // all three, after the lines changed
+    // A program text as lines: tabs removed, line breaks normalised, a line
+    // "おわり" read as "終わり".
+    static QStringList splitProgram(const QString& program);
     int currentLine() const { return lineCounter[1] != 0 ? lineCounter[1] : lineCounter[0]; }
     // Whether the current context is a procedure (slot 1 in use).
     bool inProcedure() const { return lineCounter[1] != 0; }
@@ -185,12 +189,19 @@ public:
 
     // Conditions are run by this hook (installed by the conditions module).
     static void (*conditionRunner)(VKS&);
+    // Multimedia command strings (命令 with "MCI"), answered by the media group.
+    static QString (*mediaCommand)(VKS&, const QString&);
     // The block pre-scan fills blockDepth and blockInside (conditions module).
     static void (*blockScanner)(VKS&);
     // Called after a setting item whose effect lies in the drawing, window or
     // media groups stored its value in `settings`, with the item's code; those
     // groups install it to apply the value. Nothing is called while it is null.
     static void (*settingApplier)(VKS&, int code);
+    // Told when a stop is requested (DoStop), so that waiting commands end at once.
+    static void (*stopNotifier)(VKS&);
+    // The debugging host attached in run mode 1 (an editor): a notification with
+    // its name and content (報告, ...); false when the host cancels it. Empty when none.
+    std::function<bool(const QString& name, const QString& content)> hostNotify;
 
     // Arithmetic in postfix order, per text as written.
     struct RpnToken {

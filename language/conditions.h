@@ -10,4 +10,7 @@ class VKS;
 // operator; 2..5 come from the comparison words より上, より下, 以上, 以下.
 bool evalCondition(VKS& engine, int kind, const QString& text);
 
+// "もし終わり", "他なら", "他でもし…" reached outside a block.
+bool isStrayBlockLine(const QString& verb);
+
 }  // namespace vks

@@ -23,8 +23,22 @@ struct RegexOptions {
     bool multiline = false;  // "^" and "$" at line breaks
 };
 
+// The error number of a search that gave up at the match limit (a pattern that
+// backtracks without end, such as "(a+)+$" on a long text that fails).
+constexpr int kRegexTooComplex = 28;
+
 // Runs the pattern over the subject. False when the pattern is rejected, with
-// *errorNumber set to the script-visible number (5017 and up).
+// *errorNumber set to the script-visible number: 5019 a missing "]", 5020 a
+// missing ")", 5018 nothing to repeat, 5021 a range out of order, 5017 any
+// other fault. A search that reaches the match limit also gives false, with
+// kRegexTooComplex, and no matches.
+//
+// The dialect is ECMAScript-like: "$" only at the very end (unless multiline),
+// "." anything but LF, "\w", "\d", "\s" and "\b" ASCII only, "[^]" any
+// character, "\uHHHH", a reference to a group that did not take part matches
+// empty text; ignoring case folds full-width letters too. In a global search
+// an empty match moves the next search on by one character (a surrogate pair
+// counts as one).
 bool regexFind(const QString& pattern, const QString& subject, const RegexOptions& options,
                QList<RegexMatch>* matches, int* errorNumber);
 

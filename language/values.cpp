@@ -106,7 +106,10 @@ QString VKS::evalArg(const QString& input) {
         name = t;
     }
 
-    if (Variable* var = locals.find(name); var || (var = globals.find(name))) {
+    // NAME（ARGS） of a procedure calls it even while a variable of that name exists
+    // (a procedure's result variable would otherwise hide its own recursive calls).
+    const bool procedureCall = !args.isEmpty() && procedures.contains(foldKey(name));
+    if (Variable* var = procedureCall ? nullptr : locals.find(name); !procedureCall && (var || (var = globals.find(name)))) {
         if (args.isEmpty()) return var->value;
         const QString value = var->value;
         return readElement(*this, value, args);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/japanese_codecs.h"
+
 namespace vks {
 namespace {
 
@@ -160,6 +162,51 @@ QString normalizeLineBreaks(const QString& text) {
         }
     }
     return out;
+}
+
+bool encodingFromWord(const QString& word, TextEncoding* encoding) {
+    QString w;
+    w.reserve(word.size());
+    for (QChar c : word) {
+        char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) u = char16_t(u - 0xFEE0);  // full width to half width
+        if (u == u'-' || u == 0x2212 || u == 0x30FC) continue;     // "UTF-8", "ＵＴＦ－８"
+        w.append(QChar(u).toUpper());
+    }
+    w = w.trimmed();
+    if (w == u"EUC") *encoding = TextEncoding::EucJp;
+    else if (w == u"JIS") *encoding = TextEncoding::Iso2022Jp;
+    else if (w == u"UTF8") *encoding = TextEncoding::Utf8;
+    else return false;
+    return true;
+}
+
+QString decodeText(const QByteArray& bytes, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::EucJp:
+        return decodeEucJp(bytes);
+    case TextEncoding::Iso2022Jp:
+        return decodeIso2022Jp(bytes);
+    case TextEncoding::Utf8:
+        return normalizeLineBreaks(QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes));
+    case TextEncoding::Ansi:
+        break;
+    }
+    return normalizeLineBreaks(decodeTextFile(bytes));
+}
+
+QByteArray encodeText(const QString& text, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::EucJp:
+        return encodeEucJp(text);
+    case TextEncoding::Iso2022Jp:
+        return encodeIso2022Jp(text);
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Ansi:
+        break;
+    }
+    return encodeCp932(text);
 }
 
 }  // namespace vks

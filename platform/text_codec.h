@@ -18,4 +18,21 @@ QString decodeTextFile(const QByteArray& bytes);
 // Lone LF and lone CR become CR LF.
 QString normalizeLineBreaks(const QString& text);
 
+// The encodings a script can name for a text file.
+enum class TextEncoding {
+    Ansi,       // CP932 (reading also recognises UTF-8 and BOMs, as decodeTextFile)
+    EucJp,      // "ＥＵＣ"
+    Iso2022Jp,  // "ＪＩＳ"
+    Utf8,       // "ＵＴＦ８": our own addition, written without a BOM
+};
+// The encoding a script's word names: "ＥＵＣ", "ＪＩＳ" or "ＵＴＦ８" (also
+// "UTF-8"), in either width and any case. False for any other word.
+bool encodingFromWord(const QString& word, TextEncoding* encoding);
+// A file's bytes as text: line breaks become CR LF. EUC-JP and ISO-2022-JP stop
+// at a NUL byte (see platform/japanese_codecs.h).
+QString decodeText(const QByteArray& bytes, TextEncoding encoding);
+// Text as a file's bytes, line breaks as they are. A character that the
+// encoding cannot hold becomes "?" (UTF-8 holds them all).
+QByteArray encodeText(const QString& text, TextEncoding encoding);
+
 }  // namespace vks

@@ -2,6 +2,8 @@
 """Runs script tests: each NAME.vks is run in the console front end in a fresh
 folder with its own home, and its stdout, stderr and exit status are compared
 with NAME.out, NAME.err (empty when absent) and NAME.code (0 when absent).
+NAME.env holds extra environment variables, one KEY=VALUE a line (a fixed
+clock or random seed, for example).
 
     run_script_tests.py --vakusu BUILD/vakusu tests/scripts/a.vks [...]
     run_script_tests.py --vakusu BUILD/vakusu tests/scripts        (all)
@@ -32,6 +34,8 @@ def run_one(vakusu, script):
     extra = [l for l in (read(base + ".args", b"") or b"").decode("utf-8").splitlines() if l.strip()]
     options = [a for a in extra if a.startswith("--")]
     arguments = [a for a in extra if not a.startswith("--")]
+    extra_env = dict(l.split("=", 1) for l in (read(base + ".env", b"") or b"").decode("utf-8").splitlines()
+                     if "=" in l)
 
     with tempfile.TemporaryDirectory(prefix="vks-test-") as tmp:
         work = os.path.join(tmp, "work")
@@ -49,7 +53,10 @@ def run_one(vakusu, script):
             "XDG_CACHE_HOME": os.path.join(tmp, "home", "cache"),
             "TMPDIR": os.path.join(tmp, "tmp"),
             "LANG": "C.UTF-8",
+            # Requests to end the session or the computer are only recorded.
+            "VAKUSU_POWER": "fake",
         })
+        env.update({k: v for k, v in extra_env.items() if k != "VAKUSU_POWER"})
         for d in ("home", "tmp"):
             os.makedirs(os.path.join(tmp, d), exist_ok=True)
         cmd = [vakusu, "--console"] + options + [os.path.join(work, os.path.basename(script))] + arguments

@@ -1,0 +1,299 @@
+// Loops, leaving, jumps and switches: 繰り返, 抜ける, 飛べ, 分岐.
+#include <QElapsedTimer>
+
+#include "engine/vks.h"
+#include "language/brackets.h"
+#include "language/lists.h"
+#include "language/numbers.h"
+
+namespace vks {
+namespace {
+
+bool isLoopEnd(const QString& line) { return line.contains(u"繰り返") && line.contains(u"終わり"); }
+// A line that starts a block loop: it names 繰り返 without 終わり, and is neither a
+// one-line loop (「body」を…繰り返す), nor a condition, nor 繰り返しから抜ける.
+bool isLoopStart(const QString& line) {
+    const qsizetype at = line.indexOf(u"繰り返");
+    if (at < 0 || line.contains(u"終わり")) return false;
+    if (line.startsWith(u"もし") || line.contains(u"抜ける") || line.contains(u"ぬける")) return false;
+    return !QStringView(line).left(at).contains(u"」を");
+}
+
+// Lets window messages through now and then: often enough for a responsive
+// window, rarely enough that a tight loop does not spend its time there.
+class EventPump {
+public:
+    explicit EventPump(VKS& e) : e_(e) { timer_.start(); }
+    void maybe() {
+        if (timer_.elapsed() < 20) return;
+        timer_.restart();
+        if (e_.ui) e_.ui->processEvents();
+    }
+
+private:
+    VKS& e_;
+    QElapsedTimer timer_;
+};
+
+// The matching end marker of a block loop whose body starts at `first`, or -1;
+// *stop is where the search stopped (an exact "終わり" or the last line).
+int findLoopEnd(VKS& e, int first, int* stop) {
+    const int last = int(e.programLines.size()) - 1;
+    int level = 0;
+    for (int i = first; i <= last; ++i) {
+        const QString& line = e.programLines[i];
+        if (line == u"終わり" || line.startsWith(u"手順は")) {
+            *stop = i;
+            return -1;
+        }
+        if (isLoopEnd(line)) {
+            if (level == 0) return i;
+            --level;
+        } else if (isLoopStart(line)) {
+            ++level;
+        }
+    }
+    *stop = last + 1;
+    return -1;
+}
+
+enum class PassEnd { Normal, Left, JumpedOut };
+
+// One pass over the body lines [first, end). A jump to a label outside the loop
+// leaves it with JumpFlag set for the enclosing context.
+PassEnd runPass(VKS& e, int first, int end) {
+    for (int i = first; i < end; ++i) {
+        if (e.stopping()) return PassEnd::Left;
+        if (e.leaveProcedureFlag || e.leaveLoopFlag) continue;
+        const QString& line = e.programLines[i];
+        if (line.isEmpty() || line.endsWith(u'：')) continue;
+        e.contextCounter() = i;
+        e.runComnd(line);
+        if (e.jumpFlag) {
+            const int target = e.contextCounter();
+            if (target < first - 1 || target >= end) return PassEnd::JumpedOut;
+            e.jumpFlag = false;
+            i = target;
+        }
+    }
+    return e.stopping() || e.leaveProcedureFlag || e.leaveLoopFlag ? PassEnd::Left : PassEnd::Normal;
+}
+
+// The body of a one-line loop: between the first "「" and the last "」" outside other brackets.
+bool oneLineBody(const QString& arg, QString* body) {
+    const qsizetype open = arg.indexOf(u'「');
+    const qsizetype close = findLastOutside(arg, u"」", kCallBrackets);
+    if (open < 0 || close <= 0 || close - 1 <= open) return false;
+    *body = arg.mid(open + 1, close - 1 - open - 1);
+    return true;
+}
+
+void commandRepeat(VKS& e) {
+    e.leaveProcedureFlag = false;
+    e.leaveLoopFlag = false;
+    QString countText = QStringLiteral("回"), ni = QStringLiteral("に"), endText = QStringLiteral("まで"),
+            startText = QStringLiteral("から");
+    extractArgs(e.stmt, {&countText, &ni, &endText, &startText});
+    // Copies: evaluating the arguments may run statements that reuse the record.
+    const QString arg1 = e.stmt.arg1;
+    const QString arg2 = e.stmt.arg2;
+    const QString verb = e.stmt.verb;
+    const QString plain = e.stmt.plainText();
+    const double countValue = countText.isEmpty() ? 0 : e.evalNumber(countText);
+    const bool hasCount = !countText.isEmpty();
+    const QString counterName = arg2;
+    const bool endless = arg2 == u"永遠" || ni == u"永遠" || plain.startsWith(u"永遠");
+    if (!endless && !hasCount && endText.isEmpty()) {
+        if (verb.contains(u"終わり")) {
+            e.reportError(QStringLiteral("繰り返しのバグです。\\n原因調査中です"), Icon::Information);
+        } else {
+            e.reportError(35, Icon::Information);
+        }
+        return;
+    }
+    const bool conditional = endless || !endText.isEmpty();
+    const double endValue = endText.isEmpty() ? 0 : roundHalfEven(e.evalNumber(endText));
+    const bool hasCounter = !counterName.isEmpty() && !endless;
+    double start = 0;
+    if (hasCounter) {
+        if (!startText.isEmpty()) {
+            start = e.evalNumber(startText);
+        } else {
+            const QString v = e.getVariable(counterName);
+            start = v == kNo ? 0 : toNumber(v);
+        }
+        e.setVariable(counterName, formatNumber(start));
+    }
+    // A range whose start lies above its end counts down.
+    const bool down = conditional && !endless && hasCounter && start > endValue;
+    const long long count = hasCount ? (long long)roundHalfEven(countValue) : 0;
+
+    // After a pass: step the counter; true when the loop has reached its end.
+    auto stepCounter = [&]() -> bool {
+        if (!hasCounter) return false;
+        const QString v = e.getVariable(counterName);
+        const double value = v == kNo ? 0 : toNumber(v);
+        e.setVariable(counterName, formatNumber(down ? value - 1 : value + 1));
+        if (!conditional) return false;
+        if (endless) return false;
+        return down ? value <= endValue : value >= endValue;
+    };
+
+    EventPump pump(e);
+    if (!arg1.isEmpty()) {
+        QString body;
+        if (!oneLineBody(arg1, &body)) {
+            e.reportError(22, Icon::Information);
+            return;
+        }
+        auto leave = [&]() { return e.stopping() || e.leaveProcedureFlag || e.leaveLoopFlag; };
+        if (conditional) {
+            while (true) {
+                e.runComnd(body);
+                pump.maybe();
+                if (leave()) break;
+                if (stepCounter()) break;
+            }
+        } else {
+            for (long long k = 0; k < count; ++k) {
+                e.runComnd(body);
+                if (leave()) break;
+                stepCounter();
+            }
+        }
+        e.leaveLoopFlag = false;
+        return;
+    }
+
+    // Block form: the body runs from the next line to the matching end marker.
+    const int here = e.contextCounter();
+    const int first = here + 1;
+    int stop = 0;
+    const int end = findLoopEnd(e, first, &stop);
+    if (end < 0) {
+        e.reportError(QStringLiteral("「繰り返し終わり」がありません。"), Icon::Information);
+        e.contextCounter() = stop - 1;
+        e.jumpFlag = true;
+        return;
+    }
+    bool jumpedOut = false;
+    if (conditional) {
+        while (true) {
+            const PassEnd r = runPass(e, first, end);
+            if (r == PassEnd::JumpedOut) {
+                jumpedOut = true;
+                break;
+            }
+            if (r == PassEnd::Left) break;
+            pump.maybe();
+            if (stepCounter()) break;
+        }
+    } else {
+        for (long long k = 0; k < count; ++k) {
+            const PassEnd r = runPass(e, first, end);
+            if (r == PassEnd::JumpedOut) {
+                jumpedOut = true;
+                break;
+            }
+            if (r == PassEnd::Left) break;
+            stepCounter();
+        }
+    }
+    e.leaveLoopFlag = false;
+    if (jumpedOut || e.stopping()) return;
+    e.contextCounter() = end;
+    e.jumpFlag = true;
+}
+VKS_COMMAND(2, commandRepeat);
+
+void commandLeave(VKS& e) {
+    QString what = e.stmt.arg1;
+    if (what.isEmpty()) what = extractArg(e.stmt, QStringLiteral("から"));
+    if (what == u"もし") e.leaveBlockFlag = true;
+    else if (what == u"繰り返し") e.leaveLoopFlag = true;
+    else e.leaveProcedureFlag = true;
+}
+VKS_COMMAND(17, commandLeave);
+
+void commandJump(VKS& e) {
+    QString label = e.stmt.arg2;
+    if (label.isEmpty()) {
+        e.reportError(29, Icon::Error, label);
+        return;
+    }
+    if (!label.endsWith(u'：')) label.append(u'：');
+    const int index = int(e.programLines.indexOf(label));
+    if (index < 0) {
+        e.reportError(29, Icon::Error, label);
+        return;
+    }
+    e.contextCounter() = index;
+    e.jumpFlag = true;
+}
+VKS_COMMAND(12, commandJump);
+
+QString normalisedCase(const QString& v) {
+    return isNumeric(v) ? formatNumber(roundHalfEven(toNumber(v))) : v;
+}
+
+void commandSwitch(VKS& e) {
+    if (e.stmt.arg2.isEmpty()) {
+        e.reportError(QStringLiteral("変数を指定してください"), Icon::Information);
+        return;
+    }
+    const QString value = normalisedCase(e.evalArg(e.stmt.arg2));
+    const int last = int(e.programLines.size()) - 1;
+    const int start = e.contextCounter();
+    auto isEnd = [](const QString& line) { return line == u"分岐終わり" || line == u"終わり"; };
+    int i = start + 1;
+    bool matched = false;
+    for (; i <= last; ++i) {
+        const QString& line = e.programLines[i];
+        if (isEnd(line)) break;
+        if (line == u"他の場合") {
+            matched = true;
+            break;
+        }
+        if (!line.endsWith(u"の場合")) continue;
+        const QString caseText = line.left(line.size() - 3);
+        const QStringList pieces = splitOutsideSeparators(caseText);
+        for (const QString& piece : pieces) {
+            if (normalisedCase(e.evalArg(piece)) == value) {
+                matched = true;
+                break;
+            }
+        }
+        if (matched) break;
+    }
+    if (matched) {
+        for (++i; i <= last; ++i) {
+            if (e.stopping()) return;
+            const QString& line = e.programLines[i];
+            if (line.endsWith(u"の場合") || isEnd(line)) break;
+            if (line.isEmpty() || line.endsWith(u'：')) continue;
+            e.contextCounter() = i;
+            e.runComnd(line);
+            if (e.jumpFlag) {
+                const int target = e.contextCounter();
+                if (target < start || target > last) return;
+                e.jumpFlag = false;
+                i = target;
+            }
+            if (e.leaveProcedureFlag || e.leaveLoopFlag || e.leaveBlockFlag) break;
+        }
+        while (i <= last && !isEnd(e.programLines[i])) ++i;
+    }
+    if (e.stopping()) return;
+    e.contextCounter() = i;
+    if (i > last) {
+        // No 分岐終わり: the switch ends with the program.
+        e.contextCounter() = last;
+    } else if (e.programLines[i] == u"終わり") {
+        e.contextCounter() = i - 1;  // the procedure ends at its own end line
+    }
+    e.jumpFlag = true;
+}
+VKS_COMMAND(46, commandSwitch);
+
+}  // namespace
+}  // namespace vks

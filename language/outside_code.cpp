@@ -1,0 +1,98 @@
+// Code from outside the script: 実行 runs another script, 参照 includes one,
+// 命令 hands a command text on.
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/vks.h"
+#include "engine/vkx_format.h"
+#include "platform/file_access.h"
+#include "platform/paths.h"
+
+namespace vks {
+
+QString (*VKS::mediaCommand)(VKS&, const QString&) = nullptr;
+
+namespace {
+
+// Reads a script named by a script path; reports message 201 and gives empty
+// text when it cannot be read.
+QString readScript(VKS& e, const QString& path) {
+    if (isVkxName(path)) {
+        const QString native = toNativePath(path);
+        QFile f(native);
+        QString program;
+        if (!native.isEmpty() && f.open(QIODevice::ReadOnly) && decodeVkx(f.readAll(), &program)) {
+            f.close();
+            // A scrambled script unpacked into the temporary folder is removed once read;
+            // one that lives anywhere else belongs to the user and stays.
+            const QString temp = QFileInfo(tempFolder()).canonicalFilePath();
+            if (!temp.isEmpty() && QFileInfo(native).canonicalFilePath().startsWith(temp + u'/')) f.remove();
+            return program;
+        }
+        e.reportError(201, Icon::Error, path);
+        return QString();
+    }
+    SystemError error;
+    const QString text = readTextFile(path, &error);
+    if (error.failed()) e.reportError(201, Icon::Error, path);
+    return text;
+}
+
+void commandRunScript(VKS& e) {
+    const QString path = e.evalArg(e.stmt.arg1);
+    const QString program = readScript(e, path);
+    if (e.stackExhausted()) {
+        e.reportError(QStringLiteral("実行の入れ子が深すぎます。\\nスクリプトが自分自身を終わりなく実行していないか確認してください。\\n%1"),
+                      Icon::Error, path, QString(), 1002);
+        e.abortFlag = true;
+        e.engineState = 3;
+        return;
+    }
+    const QStringList keptLines = e.programLines;
+    const int keptCounters[2] = {e.lineCounter[0], e.lineCounter[1]};
+    std::vector<IncludeRange> keptIncludes = std::move(e.includeMap);
+    const bool keptFlags[4] = {e.leaveProcedureFlag, e.leaveLoopFlag, e.leaveBlockFlag, e.jumpFlag};
+    e.includeMap.clear();
+    e.lineCounter[1] = 0;
+    e.leaveProcedureFlag = e.leaveLoopFlag = e.leaveBlockFlag = e.jumpFlag = false;
+    ++e.nestedRunDepth;
+    e.run(program, 0, QString(), -1);
+    --e.nestedRunDepth;
+    e.programLines = keptLines;
+    e.includeMap = std::move(keptIncludes);
+    e.prescan();
+    e.lineCounter[0] = keptCounters[0];
+    e.lineCounter[1] = keptCounters[1];
+    e.leaveProcedureFlag = keptFlags[0];
+    e.leaveLoopFlag = keptFlags[1];
+    e.leaveBlockFlag = keptFlags[2];
+    e.jumpFlag = keptFlags[3];
+}
+VKS_COMMAND(33, commandRunScript);
+
+void commandInclude(VKS& e) {
+    const QString path = e.evalArg(e.stmt.arg1);
+    QString program = readScript(e, path);
+    program.replace(u'\'', u'’');
+    const QStringList lines = VKS::splitProgram(program);
+    e.programLines.append(QStringLiteral("終了"));
+    const int first = int(e.programLines.size());
+    e.programLines.append(lines);
+    e.includeMap.push_back({first, int(e.programLines.size()), path});
+    e.prescan();
+}
+VKS_COMMAND(34, commandInclude);
+
+void commandOrder(VKS& e) {
+    const QString to = e.stmt.arg2;
+    if (to == u"VKS" || to == u"ＶＫＳ") {
+        e.runComnd(e.evalArg(e.stmt.arg1));
+    } else if (to == u"MCI" || to == u"ＭＣＩ") {
+        const QString command = e.evalArg(e.stmt.arg1);
+        e.resultText = VKS::mediaCommand ? VKS::mediaCommand(e, command) : QString();
+    }
+}
+VKS_COMMAND(27, commandOrder);
+
+}  // namespace
+}  // namespace vks
