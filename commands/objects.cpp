@@ -115,10 +115,6 @@ void commandClose(VKS& e) {
 }
 VKS_COMMAND(19, commandClose);
 
-// 閉じない: the next close that the user starts is refused once.
-void commandKeepOpen(VKS& e) { e.keepOpenFlag = true; }
-VKS_COMMAND(28, commandKeepOpen);
-
 // The window of ours whose title is the text, or none.
 ObjId windowTitled(GuiObjects& g, const QString& title) {
     for (ObjId w : g.windows()) {

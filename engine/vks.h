@@ -178,6 +178,8 @@ public:
     LastErrorRecord lastError;
     QString scriptTitle = QStringLiteral("Vakusu");
     bool keepOpenFlag = false;
+    // The full paths of the files last dropped onto a window, joined by ",".
+    QString droppedFiles;
     SettingValues settings;
     // Set just before a procedure is called as a value: its arguments, evaluated.
     const QStringList* valueCallArgs = nullptr;

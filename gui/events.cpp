@@ -1,6 +1,7 @@
 // The event relay: a happening on a window or control becomes a call of the
 // script procedure named by the object and a Japanese event phrase
 // (ボタン1をクリック, ウィンドウ2を閉じる).
+#include "engine/event_wait.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
 #include "gui/kinds.h"
@@ -220,7 +221,7 @@ bool GuiObjects::relayObjectEvent(const UiEvent& ev, ObjectRecord& rec) {
         break;
     case EvType::Drop:
         if (!dropKind(k) || ev.files.isEmpty()) break;
-        droppedFiles_ = joinPaths(ev.files);
+        e_.droppedFiles = joinPaths(ev.files);
         runEvent(r, QStringLiteral("にドラッグ＆ドロップ"), id);
         break;
     default:
@@ -287,7 +288,7 @@ bool GuiObjects::relayWindowEvent(const UiEvent& ev, ObjectRecord& rec) {
             listed.append(file);
         }
         if (!perFile && alive(id)) {
-            droppedFiles_ = joinPaths(listed);
+            e_.droppedFiles = joinPaths(listed);
             runFormEvent(id, QStringLiteral("にドラッグ＆ドロップ"));
         }
         break;
@@ -328,7 +329,10 @@ bool GuiObjects::closeWindow(ObjId window, bool fromCode) {
         e_.keepOpenFlag = false;
         return false;
     }
-    if (e_.engineState != 1 && windows().size() <= 2) e_.stopFlag = true;
+    if (e_.engineState != 1 && windows().size() <= 2) {
+        e_.stopFlag = true;
+        wakeWaits();
+    }
     removeWindow(window);
     return true;
 }

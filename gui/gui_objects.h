@@ -54,7 +54,6 @@ public:
     void reset(VKS&) override;
     void endRun(VKS&) override;
     void processEvents(VKS&) override;
-    void waitEvents(VKS&, int millis) override;
     void setWindowBackground(VKS&, qint32 color) override;
     void setMousePointer(VKS&, int pointer, const QString& file) override;
     QString clipboardText(VKS&) override;
@@ -108,7 +107,6 @@ public:
     QString pressedButton() const { return pressedButton_; }
     QString pressedKey() const { return pressedKey_; }
     QPoint mousePosition() const { return mousePosition_; }
-    QString droppedFiles() const { return droppedFiles_; }
 
     // ---- events
     bool deliver(const UiEvent& event) override;
@@ -154,7 +152,7 @@ private:
     QString lastObjectName_;
     int windowCount_ = 1;
     int kindHighest_[32] = {};
-    QString pressedButton_, pressedKey_, droppedFiles_;
+    QString pressedButton_, pressedKey_;
     QPoint mousePosition_;
     int relayDepth_ = 0;
     ObjId drawLocked_ = 0;

@@ -1,7 +1,5 @@
 #include "gui/objects.h"
 
-#include <QThread>
-
 #include "engine/vks.h"
 
 namespace vks {
@@ -15,10 +13,6 @@ void ObjectModel::reset(VKS&) {}
 void ObjectModel::endRun(VKS&) {}
 void ObjectModel::processEvents(VKS& engine) {
     if (engine.ui) engine.ui->processEvents();
-}
-void ObjectModel::waitEvents(VKS& engine, int millis) {
-    if (engine.ui) engine.ui->processEvents();
-    if (millis > 0) QThread::msleep(ulong(millis));
 }
 void ObjectModel::setWindowBackground(VKS&, qint32) {}
 void ObjectModel::setMousePointer(VKS&, int, const QString&) {}

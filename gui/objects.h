@@ -28,10 +28,6 @@ public:
     virtual void endRun(VKS& engine);
     // Lets pending events run once (休憩, and after 作る, 閉じる ...).
     virtual void processEvents(VKS& engine);
-    // Lets events run for up to `millis` milliseconds, returning early when
-    // the run stops. Waiting commands call it once per pass instead of
-    // sleeping; headless, the time passes on a virtual clock, at once.
-    virtual void waitEvents(VKS& engine, int millis);
     // The setting item 背景: the background colour of the current window.
     virtual void setWindowBackground(VKS& engine, qint32 color);
     // The setting item マウスカーソル: the pointer of the current window

@@ -93,7 +93,7 @@ void GuiObjects::reset(VKS&) {
     std::fill(std::begin(kindHighest_), std::end(kindHighest_), 0);
     pressedButton_.clear();
     pressedKey_.clear();
-    droppedFiles_.clear();
+    e_.droppedFiles.clear();
     mousePosition_ = QPoint();
     topic_ = 0;
     lastObjectName_.clear();
@@ -569,10 +569,6 @@ bool GuiObjects::showWindow(VKS&, const QString& name, bool topmost, bool modal)
 bool GuiObjects::eventsPossible(VKS&) { return backend_->eventsPossible(); }
 
 void GuiObjects::processEvents(VKS&) { backend_->processEvents(); }
-
-void GuiObjects::waitEvents(VKS&, int millis) {
-    backend_->wait(millis, [this] { return e_.stopping(); });
-}
 
 void GuiObjects::setWindowBackground(VKS&, qint32 color) { backend_->set(currentWindow(), Prop::BackColor, color); }
 

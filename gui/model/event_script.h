@@ -1,10 +1,10 @@
 // The text form of scripted user actions, for tests of event procedures on
 // the headless backend (`vakusu --console --events=FILE script.vks`).
 //
-// One action per line; "#" starts a comment. A line may begin with "@MS":
-// the action waits until the virtual clock reaches MS milliseconds since the
-// start; otherwise it happens when the script next waits for events
-// (待機, 待て, a modal window ...), one action after the other. Actions, each naming its object as a
+// One action per line; "#" starts a comment. Actions happen while the script
+// waits for events (待機, 待て, a modal window ...), one after the other. A
+// line may begin with "@MS": that action waits until MS milliseconds have
+// passed since the start. Actions, each naming its object as a
 // script would (ボタン1, ウィンドウ2のボタン1, ウィンドウ2):
 //
 //   click OBJ / rclick OBJ / dblclick OBJ    mouse clicks (check boxes toggle)

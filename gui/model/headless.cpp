@@ -37,7 +37,6 @@ bool installHeadless(VKS& engine, const QString& eventsFile, QString* error) {
         QStringList problems;
         model->setEvents(parseEventScript(decodeTextFile(f.readAll()), &problems));
         for (const QString& p : problems) printProblem(p);
-        model->useVirtualClock(true);
     }
     GuiObjects& objects = installObjects(engine, std::move(backend));
     model->setResolver([&objects](const QString& name) { return objects.lookUp(name); });

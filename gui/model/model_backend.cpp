@@ -1,8 +1,11 @@
 #include "gui/model/model_backend.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 namespace vks::gui {
@@ -50,6 +53,12 @@ int keyCodeOfName(const QString& name) {
 }  // namespace
 
 ModelBackend::ModelBackend() { real_.start(); }
+
+ModelBackend::~ModelBackend() = default;
+
+// Whether the script is waiting for events: an event loop runs (a wait, a
+// modal window), as opposed to a single pass of pending events.
+bool ModelBackend::waiting() { return QThread::currentThread()->loopLevel() > 0; }
 
 void ModelBackend::send(const UiEvent& event) {
     if (!sink() || !objs_.contains(event.target)) return;
@@ -346,6 +355,45 @@ void ModelBackend::schedule(ObjId id) {
     Obj& o = objs_[id];
     const int interval = props_.get(id, Prop::Interval).toInt();
     o.due = props_.get(id, Prop::TimerOn).toBool() && interval > 0 ? now_ + interval : -1;
+    reschedule();
+}
+
+void ModelBackend::reschedule() {
+    if (virtual_ || !QCoreApplication::instance()) return;
+    if (!pump_) {
+        pump_ = std::make_unique<QTimer>();
+        pump_->setSingleShot(true);
+        pump_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(pump_.get(), &QTimer::timeout, [this] { pump(); });
+    }
+    advanceRealTime();
+    qint64 next = -1;
+    for (const Obj& o : std::as_const(objs_)) {
+        if (o.due >= 0 && (next < 0 || o.due < next)) next = o.due;
+    }
+    if (!events_.isEmpty()) {
+        // A user action waits for the script to wait; look again shortly.
+        const qint64 at = waiting() ? std::max<qint64>(events_.front().at, now_) : now_ + 10;
+        if (next < 0 || at < next) next = at;
+    }
+    if (next < 0) {
+        pump_->stop();
+        return;
+    }
+    pump_->start(int(std::clamp<qint64>(next - now_, 0, 24 * 3600 * 1000)));
+}
+
+void ModelBackend::pump() {
+    advanceRealTime();
+    if (waiting() && !events_.isEmpty() && events_.front().at <= now_) {
+        const ScriptedEvent ev = events_.takeFirst();
+        reschedule();
+        play(ev);
+        reschedule();
+        return;
+    }
+    fireTimers();
+    reschedule();
 }
 
 void ModelBackend::advanceRealTime() {
@@ -393,12 +441,33 @@ bool ModelBackend::deliverScripted(bool waiting) {
 
 void ModelBackend::processEvents() {
     advanceRealTime();
+    if (!virtual_) {
+        // Timers that fell due run now; the pump takes care of the rest.
+        fireTimers();
+        return;
+    }
     while (deliverScripted(false)) {
     }
     fireTimers();
 }
 
 void ModelBackend::wait(int millis, const std::function<bool()>& done) {
+    if (!virtual_ && QCoreApplication::instance()) {
+        // A local event loop: the pump delivers timers and user actions.
+        QEventLoop loop;
+        QTimer deadline, pass;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&pass, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        if (done()) return;
+        deadline.start(std::max(0, millis));
+        pass.start(10);
+        reschedule();
+        loop.exec();
+        return;
+    }
     advanceRealTime();
     const qint64 target = now_ + std::max(0, millis);
     while (!done()) {

@@ -2,15 +2,21 @@
 // user's actions can be played from a list of scripted events. Used by the
 // console front end (no display) and by tests.
 //
-// Time: by default the clock is the real one. With a virtual clock, waiting
-// costs no real time: a wait of n milliseconds moves the clock on by n at
-// once, firing the timers and scripted events that fall due on the way.
+// Time: by default the clock is the real one, and timers and scripted events
+// come through the application's event loop, as the waiting commands run it.
+// Scripted user actions happen only while the script waits for events (a
+// wait's event loop runs), one after the other. With a virtual clock (unit
+// tests), waiting costs no real time: a wait of n milliseconds moves the
+// clock on by n at once, firing what falls due on the way.
 #pragma once
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 #include "gui/backend.h"
 #include "gui/property_store.h"
@@ -29,10 +35,14 @@ struct ScriptedEvent {
 class ModelBackend : public Backend {
 public:
     ModelBackend();
+    ~ModelBackend() override;
 
     // ---- test and console hooks
     void useVirtualClock(bool on) { virtual_ = on; }
-    void setEvents(const QList<ScriptedEvent>& events) { events_ = events; }
+    void setEvents(const QList<ScriptedEvent>& events) {
+        events_ = events;
+        reschedule();
+    }
     // Finds an object by script name for scripted events.
     void setResolver(std::function<ObjId(const QString&)> resolve) { resolve_ = std::move(resolve); }
     // Where problems with scripted events are reported (a line of text each).
@@ -91,6 +101,9 @@ private:
     void setText(ObjId id, const QString& text, bool fromUser);
     void schedule(ObjId id);
     void advanceRealTime();
+    void reschedule();
+    void pump();
+    static bool waiting();
     bool deliverScripted(bool waiting);
     bool fireTimers();
     qint64 nextDue() const;
@@ -113,6 +126,7 @@ private:
     QString clipboard_;
     int zCounter_ = 0;
     int delivering_ = 0;
+    std::unique_ptr<QTimer> pump_;
 };
 
 }  // namespace vks::gui
