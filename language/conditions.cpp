@@ -9,7 +9,7 @@
 #include "language/brackets.h"
 #include "language/numbers.h"
 #include "language/regex.h"
-#include "language/text_forms.h"
+#include "language/text_width.h"
 #include "platform/paths.h"
 
 namespace vks {
@@ -85,19 +85,19 @@ bool decideTest(VKS& e, int kind, const QString& subject, const QString& pattern
     case AnyFile: return fileExists(subject, true);
     case Folder: return folderExists(subject);
     case Upper:
-        return !subject.isEmpty() && !isNumeric(subject) && toFullWidth(subject) != subject &&
-               subject == subject.toUpper();
+        return !subject.isEmpty() && !isNumeric(subject) && fullWidthOf(subject) != subject &&
+               subject == upperCaseOf(subject);
     case Lower:
-        return !subject.isEmpty() && !isNumeric(subject) && toFullWidth(subject) != subject &&
-               subject == subject.toLower();
+        return !subject.isEmpty() && !isNumeric(subject) && fullWidthOf(subject) != subject &&
+               subject == lowerCaseOf(subject);
     case Hiragana:
-        return !subject.isEmpty() && !isNumeric(subject) && toFullWidth(subject) == subject &&
-               toHiragana(subject) == subject;
+        return !subject.isEmpty() && !isNumeric(subject) && fullWidthOf(subject) == subject &&
+               hiraganaOf(subject) == subject;
     case Katakana:
-        return !subject.isEmpty() && !isNumeric(subject) && toFullWidth(subject) == subject &&
-               toKatakana(subject) == subject;
-    case HalfWidth: return !subject.isEmpty() && toHalfWidth(subject) == subject;
-    case FullWidth: return !subject.isEmpty() && toFullWidth(subject) == subject;
+        return !subject.isEmpty() && !isNumeric(subject) && fullWidthOf(subject) == subject &&
+               katakanaOf(subject) == subject;
+    case HalfWidth: return !subject.isEmpty() && halfWidthOf(subject) == subject;
+    case FullWidth: return !subject.isEmpty() && fullWidthOf(subject) == subject;
     case Digits: return !subject.isEmpty() && isNumeric(subject);
     case Letters: return !isNumeric(subject);
     case Object: return e.objects->exists(e, subject);

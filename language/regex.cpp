@@ -11,9 +11,11 @@
 namespace vks {
 namespace {
 
-// Work allowed to one search before it gives up: enough for any sensible
-// pattern on large texts, a fraction of a second for a runaway one.
+// Work allowed from one starting position before a search gives up: enough for
+// any sensible pattern on large texts, under a second for a runaway one. The
+// memory for backtracking is bounded too (in KiB).
 constexpr uint32_t kMatchLimit = 5'000'000;
+constexpr uint32_t kHeapLimitKiB = 256 * 1024;
 
 struct CodeDeleter {
     void operator()(pcre2_code* c) const { pcre2_code_free(c); }
@@ -70,7 +72,10 @@ CodePtr compile(const QString& pattern, const RegexOptions& options, int* errorN
 pcre2_match_context* matchContext() {
     struct Holder {
         pcre2_match_context* context = pcre2_match_context_create(nullptr);
-        Holder() { pcre2_set_match_limit(context, kMatchLimit); }
+        Holder() {
+            pcre2_set_match_limit(context, kMatchLimit);
+            pcre2_set_heap_limit(context, kHeapLimitKiB);
+        }
         ~Holder() { pcre2_match_context_free(context); }
     };
     thread_local Holder holder;

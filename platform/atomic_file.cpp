@@ -14,7 +14,9 @@ bool writeFileAtomically(const QString& nativePath, const QByteArray& bytes, QSt
     if (QFileInfo(nativePath).isDir()) return fail(QStringLiteral("Is a directory"));
     QSaveFile file(nativePath);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile::commit does not notice a failed flush of buffered data (a full
+    // disk, a size limit) and would put a cut file in place: flush and check first.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString why = file.errorString();
         file.cancelWriting();
         return fail(why);

@@ -24,7 +24,19 @@ def read(path, default=None):
         return f.read()
 
 
-def run_one(vakusu, script):
+def write_expected(base, out, err, code):
+    """Records what a run printed as the expected output (review it before committing)."""
+    with open(base + ".out", "wb") as f:
+        f.write(out)
+    for suffix, data, empty in ((".err", err, b""), (".code", f"{code}\n".encode(), b"0\n")):
+        if data != empty:
+            with open(base + suffix, "wb") as f:
+                f.write(data)
+        elif os.path.exists(base + suffix):
+            os.remove(base + suffix)
+
+
+def run_one(vakusu, script, update=False):
     base = script[:-4]
     name = os.path.basename(base)
     expected_out = read(base + ".out", b"")
@@ -67,6 +79,9 @@ def run_one(vakusu, script):
         out = p.stdout.replace(tmp.encode(), b"$TMP")
         err = p.stderr.replace(tmp.encode(), b"$TMP")
 
+    if update:
+        write_expected(base, out, err, p.returncode)
+        return True, f"{name}: recorded"
     problems = []
     for label, got, want in (("stdout", out, expected_out), ("stderr", err, expected_err)):
         if got != want:
@@ -84,6 +99,8 @@ def run_one(vakusu, script):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vakusu", required=True)
+    ap.add_argument("--update", action="store_true",
+                    help="record the actual output as the expected one (review the diff)")
     ap.add_argument("paths", nargs="+")
     a = ap.parse_args()
     scripts = []
@@ -94,7 +111,7 @@ def main():
             scripts.append(path)
     passed = failed = 0
     for s in scripts:
-        ok, message = run_one(os.path.abspath(a.vakusu), os.path.abspath(s))
+        ok, message = run_one(os.path.abspath(a.vakusu), os.path.abspath(s), a.update)
         print(message)
         if ok:
             passed += 1

@@ -1,0 +1,26 @@
+// パターン置き換え（text，pattern，replacement）: the first match of the regular
+// expression, ignoring case, replaced ($1..$99, $&, $`, $' and $$ in the
+// replacement). A rejected pattern reports message 38 with its number.
+#include "engine/vks.h"
+#include "functions/func_args.h"
+#include "language/regex.h"
+
+namespace vks {
+namespace {
+
+void functionPatternReplace(VKS& e) {
+    const QStringList a = functionArgs(e);
+    RegexOptions options;
+    options.ignoreCase = true;
+    QString result;
+    int error = 0;
+    if (!regexReplace(a.value(1), a.value(0), a.value(2), options, &result, &error)) {
+        e.reportError(38, Icon::Error, QString::number(error));
+        return;
+    }
+    e.functionResult = result;
+}
+VKS_FUNCTION(35, functionPatternReplace);
+
+}  // namespace
+}  // namespace vks
