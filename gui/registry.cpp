@@ -410,8 +410,6 @@ ObjId GuiObjects::findObject(const QString& rawName, bool quiet) {
             n = toInt32(toNumber(e_.evalArg(name.mid(4))));
             bool created = false;
             candidate = loadCopy(currentWindow(), Kind::Timer, n, &created);
-            if (created) registerObject(qualifiedKey(QStringLiteral("タイマー") + QString::number(n)), candidate);
-            backend_->set(candidate, Prop::TimerOn, true);
             normalised = QStringLiteral("タイマー") + QString::number(n);
         } else if (name.startsWith(u"カメ")) {
             n = numberFrom(name.mid(2));
@@ -443,9 +441,13 @@ ObjId GuiObjects::findObject(const QString& rawName, bool quiet) {
             }
         }
     }
-    if (candidate && normalised.isEmpty()) {
-        const ObjectRecord* r = record(candidate);
-        if (r && r->kind == Kind::Window) setCurrentWindow(candidate);
+    if (ObjectRecord* r = record(candidate)) {
+        if (r->kind == Kind::Window && normalised.isEmpty()) setCurrentWindow(candidate);
+        // Every lookup of a timer switches it on (one in its own tick: after the tick).
+        if (r->kind == Kind::Timer) {
+            if (r->tickRunning) r->stoppedInTick = false;
+            else backend_->set(candidate, Prop::TimerOn, true);
+        }
     }
     if (candidate || quiet) {
         if (candidate) {
@@ -473,6 +475,12 @@ ObjId GuiObjects::lookUp(const QString& rawName) const {
     if (foldName(name) == foldName(u"ウィンドウ0") || name == u"ウィンドウ") {
         if (name == u"ウィンドウ") return 0;
         return mainWindow_;
+    }
+    if (name.startsWith(u"タイマー")) {
+        const QString rest = halfWidthNumber(QStringView(name).mid(4));
+        bool ok = false;
+        const int n = rest.toInt(&ok);
+        return ok ? copyOf(currentWindow(), Kind::Timer, n) : 0;
     }
     // Kind word and a written number: ボタン, ボタン0 are the template copies.
     qsizetype length = 0;
