@@ -4,12 +4,15 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "engine/access_value.h"
 #include "engine/console_frontend.h"
 #include "engine/settings_store.h"
 #include "engine/vks.h"
 #include "gui/model/headless.h"
+#include "gui/qt/qt_frontend.h"
 
 namespace {
 
@@ -44,12 +47,30 @@ QString quoteArg(const QString& a) {
     return a.contains(u' ') || a.contains(u'　') ? u'"' + a + u'"' : a;
 }
 
+// The window front end unless --console is given, or no display is there
+// (none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM set); --gui insists.
+bool wantsWindows(int argc, char** argv) {
+    bool console = false, gui = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0) break;
+        if (a == "--console") console = true;
+        else if (a == "--gui") gui = true;
+    }
+    if (console) return false;
+    if (gui) return true;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     raiseStackLimit();
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    const bool windows = wantsWindows(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        windows ? vks::gui::createGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments().mid(1);
 
     bool console = false, gui = false, stopOnError = false, safe = false;
     QString script, eventsFile;
@@ -94,21 +115,31 @@ int main(int argc, char** argv) {
     (void)console;
 
     vks::VKS engine;
-    vks::gui::HeadlessFrontEnd frontEnd(stopOnError, engine);
-    engine.ui = &frontEnd;
-    QString eventsError;
-    if (!vks::gui::installHeadless(engine, eventsFile, &eventsError)) {
-        printErr(QStringLiteral("vakusu: 操作のファイル「%1」を読み込めません: %2").arg(eventsFile, eventsError));
-        return 2;
+    std::unique_ptr<vks::FrontEnd> frontEnd;
+    if (windows) {
+        frontEnd = std::make_unique<vks::gui::QtFrontEnd>();
+        vks::gui::installQtObjects(engine);
+    } else {
+        frontEnd = std::make_unique<vks::gui::HeadlessFrontEnd>(stopOnError, engine);
+        QString eventsError;
+        if (!vks::gui::installHeadless(engine, eventsFile, &eventsError)) {
+            printErr(QStringLiteral("vakusu: 操作のファイル「%1」を読み込めません: %2").arg(eventsFile, eventsError));
+            return 2;
+        }
     }
+    engine.ui = frontEnd.get();
     engine.runMode = 2;
     QStringList quoted;
     for (const QString& a : scriptArgs) quoted.append(quoteArg(a));
     engine.commandLineText = quoted.join(u' ');
 
+    if (script.isEmpty() && windows) {
+        script = vks::gui::askScriptFile();
+        if (script.isEmpty()) return 0;
+    }
     if (script.isEmpty()) {
         QString answer;
-        if (!frontEnd.inputBox(QStringLiteral("Vakusuプログラムファイル名を入力してください。"),
+        if (!frontEnd->inputBox(QStringLiteral("Vakusuプログラムファイル名を入力してください。"),
                                engine.scriptTitle, QString(), &answer) ||
             answer.trimmed().isEmpty()) {
             return 0;
