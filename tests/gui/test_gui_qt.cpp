@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -173,6 +174,33 @@ TEST(GuiQt, WindowWords) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("題"));
     r.engine.runComnd(QStringLiteral("ウィンドウ2の大きさは　最大化"));
     EXPECT_EQ(r.read(QStringLiteral("ウィンドウ2の状態")), QStringLiteral("最大化"));
+}
+
+// The example runs on real widgets with its texts; with VAKUSU_SCREENSHOT_DIR
+// set (a run under Xvfb), the screen and the window are saved as pictures.
+TEST(GuiQt, ExampleWindowShowsItsControls) {
+    QtRun r;
+    QStringList seen;
+    QTimer::singleShot(600, qApp, [&r, &seen] {
+        QWidget* w = r.widget(QStringLiteral("ウィンドウ"));
+        if (!w) return;
+        for (auto* b : w->findChildren<QPushButton*>()) {
+            if (b->isVisible()) seen.append(b->text());
+        }
+        for (auto* l : w->findChildren<QListWidget*>()) {
+            if (l->isVisible()) seen.append(QString::number(l->count()));
+        }
+        const QString dir = qEnvironmentVariable("VAKUSU_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/window-screen.png"));
+            w->grab().save(dir + QStringLiteral("/window.png"));
+        }
+        w->close();
+    });
+    QString error;
+    ASSERT_TRUE(r.engine.runFile(QStringLiteral(VAKUSU_SOURCE_DIR "/examples/window.vks"), 0, 0, &error)) << error.toStdString();
+    EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("あいさつ"), QStringLiteral("終わる"), QStringLiteral("5")}));
 }
 
 }  // namespace
