@@ -340,32 +340,34 @@ ObjId GuiObjects::createObjectByName(const QString& rawName, bool visible) {
     const QString key = (windowCount_ != 1 && w && !w->windowName.isEmpty()) ? w->windowName + u'の' + normalised
                                                                               : normalised;
     registerObject(key, id);
-    ObjectRecord& r = records_[id];
-    if (r.kind == Kind::Shape) {
+    const Kind kind = records_[id].kind;
+    if (kind == Kind::Shape) {
         // A shape is made as 形 and looked up as シェイプ: both names reach it.
         const QString other = normalised.startsWith(u'形') ? QStringLiteral("シェイプ") + normalised.mid(1)
                                                              : QStringLiteral("形") + normalised.mid(4);
         registerObject(key.left(key.size() - normalised.size()) + other, id);
     }
-    r.registeredName = key;
-    if (visible && r.kind != Kind::Timer) {
+    records_[id].registeredName = key;
+    // Showing and colouring may raise events whose procedures change the
+    // objects: the record is looked up again after each step.
+    if (visible && kind != Kind::Timer) {
         backend_->set(id, Prop::Visible, true);
         showMainWindowFor(id);
     }
-    if ((r.kind == Kind::Picture || r.kind == Kind::Check || r.kind == Kind::Option) && !e_.usesHostForm)
+    if ((kind == Kind::Picture || kind == Kind::Check || kind == Kind::Option) && !e_.usesHostForm && alive(id))
         backend_->set(id, Prop::BackColor, backend_->get(window, Prop::BackColor));
     const ObjId target = drawTarget();
     const ObjectRecord* t = record(target);
-    if (t && t->kind != Kind::Window && (t->kind == Kind::Picture || t->kind == Kind::Frame) && target != id &&
-        r.kind != Kind::Timer) {
-        r.container = target;
+    if (t && alive(id) && (t->kind == Kind::Picture || t->kind == Kind::Frame) && target != id && kind != Kind::Timer) {
+        const int x = int(t->drawX), y = int(t->drawY);
+        records_[id].container = target;
         backend_->setParent(id, target);
         Rect g = backend_->geometry(id);
-        g.x = int(t->drawX);
-        g.y = int(t->drawY);
+        g.x = x;
+        g.y = y;
         backend_->setGeometry(id, g);
     }
-    return id;
+    return alive(id) ? id : 0;
 }
 
 // ---------------------------------------------------------------- lookup
