@@ -28,10 +28,6 @@ QStringList numberArgs(VKS& e) {
     return e.splitFuncArgs(args, true);
 }
 
-// ドロップされたファイル: the files last dropped onto a window.
-void functionDroppedFiles(VKS& e) { e.functionResult = e.droppedFiles; }
-VKS_FUNCTION(45, functionDroppedFiles);
-
 void functionPaste(VKS& e) { e.functionResult = e.objects->clipboardText(e); }
 VKS_FUNCTION(200, functionPaste);
 
