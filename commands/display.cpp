@@ -24,7 +24,10 @@ void commandShow(VKS& e) {
     e.stmt.arg3 = QStringLiteral("で");
     extractArgs(e.stmt, {&e.stmt.arg3});
     const QString style = e.stmt.arg3;
-    if (!namesWindow(subject)) {
+    // A variable or function whose name begins like a window kind (ウィンドウ幅,
+    // ウィンドウズフォルダ) is a value to show, not a window.
+    const bool window = namesWindow(subject) && e.getVariable(subject) == kNo && !functionTable().find(subject);
+    if (!window) {
         const QString message = e.evalArg(subject);
         const int number = style.isEmpty() ? 0 : toInt32(toNumber(e.evalWithTable(201, style)));
         if (e.ui) e.ui->messageBox(message, e.scriptTitle, number);

@@ -55,6 +55,7 @@ struct IncludeRange {
     int first = 0;   // index of the first line of the included text
     int end = 0;     // one past its last line
     QString name;    // the file name as the script wrote it
+    int atLine = -1; // lines a statement generated (宣言) report that statement's line
 };
 
 enum class Icon { None = 0, Error = 16, Question = 32, Warning = 48, Information = 64 };

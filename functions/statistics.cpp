@@ -4,18 +4,10 @@
 #include "functions/numeric_args.h"
 #include "language/lists.h"
 #include "language/numbers.h"
+#include "language/text_helpers.h"
 
 namespace vks {
 namespace {
-
-// Column 0: the text cut at ","; column c ≥ 1: the c-th item of each line
-// (empty for a line that has none).
-QStringList columnList(const QString& text, qint64 column) {
-    if (column <= 0) return splitList(text);
-    QStringList out;
-    for (const QString& line : text.split(kCrLf)) out.append(splitList(line).value(column - 1));
-    return out;
-}
 
 // The elements of the call (list, column), or nothing when the column is no
 // 16-bit number.
@@ -27,7 +19,7 @@ std::optional<QStringList> elements(VKS& e) {
         if (!c) return std::nullopt;
         column = *c;
     }
-    return columnList(args.value(0), column);
+    return columnList(args.value(0), int(column));
 }
 
 double sumOf(const QStringList& items) {

@@ -346,7 +346,10 @@ void blockWalk(VKS& e, bool result, int first, int depth) {
     int i = first;
     for (; !e.stopping() && !e.leaveProcedureFlag && !e.leaveBlockFlag; ++i) {
         if (i > last || (isProcedureBoundary(e.programLines[i]) && e.blockDepth[i] < depth)) {
+            const int reached = e.contextCounter();
+            e.contextCounter() = first - 1;  // the report names the もし line
             e.reportError(kMissingEnd, Icon::Information);
+            e.contextCounter() = reached;
             if (i <= last) {
                 // Leave the counter in front of the procedure's end so the procedure ends there.
                 e.contextCounter() = i - 1;

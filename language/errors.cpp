@@ -42,8 +42,9 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
         for (const IncludeRange& r : includeMap) {
             if (r.first <= line && line < r.end && (!best || r.first > best->first)) best = &r;
         }
-        position = best ? best->name + u' ' + QString::number(line - best->first + 1)
-                        : QString::number(line + 1);
+        if (best && best->atLine >= 0) position = QString::number(best->atLine + 1);
+        else if (best) position = best->name + u' ' + QString::number(line - best->first + 1);
+        else position = QString::number(line + 1);
         box += QStringLiteral("\r\n［") + position + QStringLiteral("行目　エラー番号") +
                QString::number(lastError.number) + QStringLiteral("］");
     }

@@ -42,7 +42,7 @@ void commandDeclare(VKS& e) {
         e.programLines.append(newName + QStringLiteral("は　それ"));
         e.programLines.append(QStringLiteral("終わり"));
         e.includeMap.push_back({int(e.programLines.size()) - added, int(e.programLines.size()),
-                                QStringLiteral("宣言")});
+                                QStringLiteral("宣言"), e.currentLine()});
         e.blockDepth.resize(e.programLines.size(), 0);
         e.blockInside.resize(e.programLines.size(), false);
         e.scanProcedures();

@@ -36,7 +36,7 @@ def write_expected(base, out, err, code):
             os.remove(base + suffix)
 
 
-def run_one(vakusu, script, update=False):
+def run_one(vakusu, script, update=False, extras=()):
     base = script[:-4]
     name = os.path.basename(base)
     expected_out = read(base + ".out", b"")
@@ -53,6 +53,8 @@ def run_one(vakusu, script, update=False):
         work = os.path.join(tmp, "work")
         os.makedirs(work)
         shutil.copy(script, os.path.join(work, os.path.basename(script)))
+        for extra in extras:
+            shutil.copy(extra, work)
         fixtures = base + ".d"
         if os.path.isdir(fixtures):
             shutil.copytree(fixtures, work, dirs_exist_ok=True)
@@ -99,6 +101,8 @@ def run_one(vakusu, script, update=False):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vakusu", required=True)
+    ap.add_argument("--extra", action="append", default=[],
+                    help="a file to copy beside every script (e.g. a test library)")
     ap.add_argument("--update", action="store_true",
                     help="record the actual output as the expected one (review the diff)")
     ap.add_argument("paths", nargs="+")
@@ -111,7 +115,7 @@ def main():
             scripts.append(path)
     passed = failed = 0
     for s in scripts:
-        ok, message = run_one(os.path.abspath(a.vakusu), os.path.abspath(s), a.update)
+        ok, message = run_one(os.path.abspath(a.vakusu), os.path.abspath(s), a.update, [os.path.abspath(x) for x in a.extra])
         print(message)
         if ok:
             passed += 1
