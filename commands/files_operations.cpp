@@ -12,7 +12,6 @@
 #include <cerrno>
 
 #include "commands/files_common.h"
-#include "commands/object_hooks.h"
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
@@ -187,7 +186,7 @@ void commandCopy(VKS& e) {
     }
     const QString textText = e.stmt.arg1;
     const QString text = e.evalArg(textText);
-    if (ObjectHooks::setClipboardText) ObjectHooks::setClipboardText(e, text);
+    e.objects->setClipboardText(e, text);
 }
 VKS_COMMAND(401, commandCopy);
 

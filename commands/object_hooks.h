@@ -1,6 +1,5 @@
 // What the text-data and file commands ask of script objects (追加 into a
-// list, 検索 and 置き換え in a text box, 保存 of a window's picture, コピー to
-// the clipboard). The object model installs these hooks; while a hook is
+// list, 検索 and 置き換え in a text box, 保存 of a window's picture). The object model installs these hooks; while a hook is
 // null, no object answers (as when no object of that name exists).
 #pragma once
 #include <QString>
@@ -45,8 +44,6 @@ struct ObjectHooks {
     // 保存 of a window, picture box or image (found quietly) as a picture file;
     // NoObject or OtherKind let the command save the name's value as text.
     static inline ObjectAnswer (*savePicture)(VKS&, const QString& name, const QString& file) = nullptr;
-    // コピー without a destination: the clipboard receives the text.
-    static inline void (*setClipboardText)(VKS&, const QString& text) = nullptr;
 };
 
 }  // namespace vks
