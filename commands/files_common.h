@@ -21,9 +21,6 @@ QString optionWord(const QString& word);
 // Whether the script path ends with ".csv" in any case.
 bool isCsvName(const QString& path);
 
-}  // namespace vks
-
-namespace vks {
 // Removes the desktop registration and the registry record of a file type
 // (削除 of "…の関連付け"); failures are reported.
 void removeFileTypeRegistration(VKS& e, const QString& extension);
