@@ -4,11 +4,15 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "engine/access_value.h"
 #include "engine/console_frontend.h"
 #include "engine/settings_store.h"
 #include "engine/vks.h"
+#include "gui/model/headless.h"
+#include "gui/qt/qt_frontend.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ const char* kUsage =
     "  --gui             ウィンドウで実行する\n"
     "  --stop-on-error   エラーが報告されたら実行を止める\n"
     "  --safe            セキュリティ設定に従う（危険な命令を設定どおりに制限する）\n"
+    "  --events=FILE     （テスト用）端末で実行するとき、FILE に書いた利用者の操作を再生する\n"
     "  --security=MODE   セキュリティ設定を保存する（on / off / ask）\n"
     "  --help            この説明を表示する\n";
 
@@ -42,15 +47,33 @@ QString quoteArg(const QString& a) {
     return a.contains(u' ') || a.contains(u'　') ? u'"' + a + u'"' : a;
 }
 
+// The window front end unless --console is given, or no display is there
+// (none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM set); --gui insists.
+bool wantsWindows(int argc, char** argv) {
+    bool console = false, gui = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0) break;
+        if (a == "--console") console = true;
+        else if (a == "--gui") gui = true;
+    }
+    if (console) return false;
+    if (gui) return true;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     raiseStackLimit();
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    const bool windows = wantsWindows(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        windows ? vks::gui::createGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments().mid(1);
 
     bool console = false, gui = false, stopOnError = false, safe = false;
-    QString script;
+    QString script, eventsFile;
     QStringList scriptArgs;
     int i = 0;
     for (; i < args.size(); ++i) {
@@ -60,6 +83,7 @@ int main(int argc, char** argv) {
         else if (a == u"--gui") gui = true;
         else if (a == u"--stop-on-error") stopOnError = true;
         else if (a == u"--safe") safe = true;
+        else if (a.startsWith(QStringLiteral("--events="))) eventsFile = a.mid(9);
         else if (a == u"--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -90,17 +114,32 @@ int main(int argc, char** argv) {
     (void)gui;
     (void)console;
 
-    vks::ConsoleFrontEnd frontEnd(stopOnError);
     vks::VKS engine;
-    engine.ui = &frontEnd;
+    std::unique_ptr<vks::FrontEnd> frontEnd;
+    if (windows) {
+        frontEnd = std::make_unique<vks::gui::QtFrontEnd>();
+        vks::gui::installQtObjects(engine);
+    } else {
+        frontEnd = std::make_unique<vks::gui::HeadlessFrontEnd>(stopOnError, engine);
+        QString eventsError;
+        if (!vks::gui::installHeadless(engine, eventsFile, &eventsError)) {
+            printErr(QStringLiteral("vakusu: 操作のファイル「%1」を読み込めません: %2").arg(eventsFile, eventsError));
+            return 2;
+        }
+    }
+    engine.ui = frontEnd.get();
     engine.runMode = 2;
     QStringList quoted;
     for (const QString& a : scriptArgs) quoted.append(quoteArg(a));
     engine.commandLineText = quoted.join(u' ');
 
+    if (script.isEmpty() && windows) {
+        script = vks::gui::askScriptFile();
+        if (script.isEmpty()) return 0;
+    }
     if (script.isEmpty()) {
         QString answer;
-        if (!frontEnd.inputBox(QStringLiteral("Vakusuプログラムファイル名を入力してください。"),
+        if (!frontEnd->inputBox(QStringLiteral("Vakusuプログラムファイル名を入力してください。"),
                                engine.scriptTitle, QString(), &answer) ||
             answer.trimmed().isEmpty()) {
             return 0;

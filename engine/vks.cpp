@@ -197,6 +197,7 @@ inline void assignIfOther(T& to, const T& from) {
 }
 
 void loadRecord(Statement& to, const Statement& from) {
+    assignIfOther(to.source, from.source);
     assignIfOther(to.text, from.text);
     assignIfOther(to.verb, from.verb);
     assignIfOther(to.arg1, from.arg1);

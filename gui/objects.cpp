@@ -11,5 +11,12 @@ bool ObjectModel::showWindow(VKS&, const QString&, bool, bool) { return false; }
 bool ObjectModel::eventsPossible(VKS&) { return false; }
 void ObjectModel::reset(VKS&) {}
 void ObjectModel::endRun(VKS&) {}
+void ObjectModel::processEvents(VKS& engine) {
+    if (engine.ui) engine.ui->processEvents();
+}
+void ObjectModel::setWindowBackground(VKS&, qint32) {}
+void ObjectModel::setMousePointer(VKS&, int, const QString&) {}
+QString ObjectModel::clipboardText(VKS&) { return clipboard_; }
+void ObjectModel::setClipboardText(VKS&, const QString& text) { clipboard_ = text; }
 
 }  // namespace vks

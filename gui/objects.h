@@ -2,6 +2,7 @@
 // The object model fills it; until then every lookup answers "nothing".
 #pragma once
 #include <QString>
+#include <QtGlobal>
 
 namespace vks {
 
@@ -25,6 +26,19 @@ public:
     virtual void reset(VKS& engine);
     // The run ends: release hooks and close media.
     virtual void endRun(VKS& engine);
+    // Lets pending events run once (休憩, and after 作る, 閉じる ...).
+    virtual void processEvents(VKS& engine);
+    // The setting item 背景: the background colour of the current window.
+    virtual void setWindowBackground(VKS& engine, qint32 color);
+    // The setting item マウスカーソル: the pointer of the current window
+    // (a number of table 207, or 99 with a picture file).
+    virtual void setMousePointer(VKS& engine, int pointer, const QString& file);
+    // The clipboard's text.
+    virtual QString clipboardText(VKS& engine);
+    virtual void setClipboardText(VKS& engine, const QString& text);
+
+private:
+    QString clipboard_;
 };
 
 }  // namespace vks

@@ -5,6 +5,7 @@
 
 #include "engine/vks.h"
 #include "engine/vkx_format.h"
+#include "language/nested_run.h"
 #include "platform/file_access.h"
 #include "platform/paths.h"
 
@@ -41,32 +42,7 @@ QString readScript(VKS& e, const QString& path) {
 void commandRunScript(VKS& e) {
     const QString path = e.evalArg(e.stmt.arg1);
     const QString program = readScript(e, path);
-    if (e.stackExhausted()) {
-        e.reportError(QStringLiteral("実行の入れ子が深すぎます。\\nスクリプトが自分自身を終わりなく実行していないか確認してください。\\n%1"),
-                      Icon::Error, path, QString(), 1002);
-        e.abortFlag = true;
-        e.engineState = 3;
-        return;
-    }
-    const QStringList keptLines = e.programLines;
-    const int keptCounters[2] = {e.lineCounter[0], e.lineCounter[1]};
-    std::vector<IncludeRange> keptIncludes = std::move(e.includeMap);
-    const bool keptFlags[4] = {e.leaveProcedureFlag, e.leaveLoopFlag, e.leaveBlockFlag, e.jumpFlag};
-    e.includeMap.clear();
-    e.lineCounter[1] = 0;
-    e.leaveProcedureFlag = e.leaveLoopFlag = e.leaveBlockFlag = e.jumpFlag = false;
-    ++e.nestedRunDepth;
-    e.run(program, 0, QString(), -1);
-    --e.nestedRunDepth;
-    e.programLines = keptLines;
-    e.includeMap = std::move(keptIncludes);
-    e.prescan();
-    e.lineCounter[0] = keptCounters[0];
-    e.lineCounter[1] = keptCounters[1];
-    e.leaveProcedureFlag = keptFlags[0];
-    e.leaveLoopFlag = keptFlags[1];
-    e.leaveBlockFlag = keptFlags[2];
-    e.jumpFlag = keptFlags[3];
+    runNestedProgram(e, program, path);
 }
 VKS_COMMAND(33, commandRunScript);
 

@@ -25,6 +25,14 @@ enum SettingCode {
 };
 
 void applied(VKS& e, int code) {
+    // Windows take the background and the mouse pointer; the drawing and music
+    // groups read the rest through the applier.
+    if (code == kBackground) {
+        e.objects->setWindowBackground(e, e.settings.backgroundColor);
+        if (e.ui) e.ui->processEvents();
+    } else if (code == kMousePointer) {
+        e.objects->setMousePointer(e, e.settings.mousePointer, e.settings.mousePointerFile);
+    }
     if (VKS::settingApplier) VKS::settingApplier(e, code);
 }
 

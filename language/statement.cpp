@@ -25,6 +25,7 @@ QString trimLine(const QString& s) {
 }
 
 QString Statement::plainText() const {
+    if (!source.isEmpty()) return source;
     QString t = text;
     t.remove(kMarker);
     return t;
@@ -133,6 +134,7 @@ qsizetype assignmentMark(const QString& text, qsizetype* markPos) {
 }  // namespace
 
 StatementForm parseStatementText(const QString& text, Statement& st) {
+    st.source = text;
     if (startsCondition(text)) {
         st.verb = QStringLiteral("もし");
         st.arg1 = text.mid(3);

@@ -18,8 +18,9 @@ struct Statement {
     QString arg2;   // in front of "へ" or "に"
     QString arg3;   // a slot for a particle a handler asks for
     QStringList parts;
+    QString source; // the statement as written ("に" not yet turned into "へ")
 
-    // The statement text without markers (for messages).
+    // The statement as the script wrote it (for messages).
     QString plainText() const;
 };
 

@@ -1,5 +1,7 @@
 // Replacing a file's content so that a failure never loses the old file: the
 // bytes go to a new file beside it, which then takes the old one's place.
+// A file without write permission for its owner counts as read-only and is
+// never replaced. Reasons are the system's descriptions in Japanese.
 #pragma once
 #include <QByteArray>
 #include <QString>

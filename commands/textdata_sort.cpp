@@ -1,0 +1,165 @@
+// 並び替え: sorts a list, or the lines of a table by one column, held in a
+// variable. The orders keep the exact algorithms scripts rely on (selection
+// sort, Shell sort), since the order of equal keys shows in tables.
+#include <QDateTime>
+#include <random>
+#include <vector>
+
+#include "engine/vks.h"
+#include "functions/date_core.h"
+#include "language/brackets.h"
+#include "language/lists.h"
+#include "language/numbers.h"
+#include "language/readings.h"
+
+namespace vks {
+namespace {
+
+struct Record {
+    QString key;
+    QString text;  // the whole element or line
+};
+
+enum class Order { None, Random, Date, Ascending, Descending, Reverse, Name, Reading };
+
+Order orderOf(const QString& word) {
+    if (word == u"ランダム" || word == u"適当") return Order::Random;
+    if (word == u"日付順") return Order::Date;
+    if (word == u"小さい順") return Order::Ascending;
+    if (word == u"大きい順") return Order::Descending;
+    if (word == u"逆" || word == u"降順") return Order::Reverse;
+    if (word == u"名前順") return Order::Name;
+    if (word == u"漢字順") return Order::Reading;
+    return Order::None;
+}
+
+// Fisher-Yates: every order equally likely.
+void shuffle(std::vector<Record>& r) {
+    std::mt19937_64 generator(std::random_device{}() ^ quint64(QDateTime::currentMSecsSinceEpoch()));
+    for (size_t n = r.size(); n > 1; --n) {
+        std::uniform_int_distribution<size_t> pick(0, n - 1);
+        std::swap(r[n - 1], r[pick(generator)]);
+    }
+}
+
+// For each position, the first of the rest that comes strictly before the best so far.
+template <typename Before>
+void selectionSort(std::vector<Record>& r, const std::vector<double>& value, Before before) {
+    std::vector<size_t> at(r.size());
+    for (size_t i = 0; i < at.size(); ++i) at[i] = i;  // at[i]: index into value of the record now at i
+    for (size_t i = 0; i + 1 < r.size(); ++i) {
+        size_t best = i;
+        for (size_t j = i + 1; j < r.size(); ++j) {
+            if (before(value[at[j]], value[at[best]])) best = j;
+        }
+        if (best != i) {
+            std::swap(r[i], r[best]);
+            std::swap(at[i], at[best]);
+        }
+    }
+}
+
+// Gaps 1, 4, 13, 40 ...; within a gap an element moves down past greater keys
+// (character-code order).
+void shellSort(std::vector<Record>& r) {
+    const size_t n = r.size();
+    if (n < 2) return;
+    size_t gap = 1;
+    while (gap * 3 + 1 <= n - 1) gap = gap * 3 + 1;
+    for (; gap >= 1; gap /= 3) {
+        for (size_t i = gap; i < n; ++i) {
+            Record moving = std::move(r[i]);
+            size_t j = i;
+            while (j >= gap && QString::compare(r[j - gap].key, moving.key, Qt::CaseSensitive) > 0) {
+                r[j] = std::move(r[j - gap]);
+                j -= gap;
+            }
+            r[j] = std::move(moving);
+        }
+    }
+}
+
+// Dates as day numbers with the seconds as a fraction; a text that is no date
+// sorts after every date.
+double dateValue(const QString& key) {
+    date::DateTime d;
+    if (!date::parse(key, &d)) return std::numeric_limits<double>::infinity();
+    return double(d.day) + d.second / 86400.0;
+}
+
+bool sortRecords(VKS& e, std::vector<Record>& r, Order order) {
+    std::vector<double> value;
+    switch (order) {
+    case Order::None: break;
+    case Order::Random: shuffle(r); break;
+    case Order::Reverse: std::reverse(r.begin(), r.end()); break;
+    case Order::Date:
+    case Order::Ascending:
+    case Order::Descending:
+        for (const Record& x : r) value.push_back(order == Order::Date ? dateValue(x.key) : toNumber(x.key));
+        if (order == Order::Descending) selectionSort(r, value, [](double a, double b) { return a > b; });
+        else selectionSort(r, value, [](double a, double b) { return a < b; });
+        break;
+    case Order::Reading:
+        for (Record& x : r) {
+            if (!readingOf(e, x.key, &x.key)) return false;
+        }
+        shellSort(r);
+        break;
+    case Order::Name: shellSort(r); break;
+    }
+    return true;
+}
+
+void commandSort(VKS& e) {
+    const QString target = e.stmt.arg1;
+    const QString orderText = e.stmt.arg2;
+    QString name = target;
+    int column = 1;
+    QString text = e.getVariable(target);
+    if (text == kNo) {
+        const qsizetype no = findLastOutside(target, u"の");
+        if (no == 0) return;
+        name = target.left(no - 1);
+        QString columnText = target.mid(no);
+        if (columnText.endsWith(QStringLiteral("列目"))) columnText.chop(2);
+        text = e.getVariable(name);
+        if (text == kNo) return;
+        const double n = e.evalNumber(columnText);
+        if (!(n >= 1 && n <= 1e6)) {
+            e.reportError(columnText + QStringLiteral("列目はありません。"), Icon::Information);
+            return;
+        }
+        column = int(n);
+    }
+    const Order order = orderOf(e.evalArg(orderText));
+    if (text.endsWith(kCrLf)) text.chop(2);
+
+    std::vector<Record> records;
+    const bool table = text.contains(kCrLf);
+    if (table) {
+        for (const QString& line : text.split(kCrLf)) {
+            Record r{QString(), line};
+            if (!line.isEmpty()) {
+                const QStringList items = splitList(line);
+                if (column > items.size()) {
+                    e.reportError(QString::number(column) + QStringLiteral("列目はありません。"), Icon::Information);
+                    return;
+                }
+                r.key = items[column - 1];
+            }
+            records.push_back(std::move(r));
+        }
+    } else {
+        for (const QString& item : splitList(text)) records.push_back({item, item});
+    }
+    if (!sortRecords(e, records, order)) return;
+    QStringList out;
+    out.reserve(qsizetype(records.size()));
+    for (const Record& r : records) out.append(r.text);
+    e.setVariable(name, out.join(table ? kCrLf : QStringLiteral(",")));
+}
+VKS_COMMAND(36, commandSort);
+
+}  // namespace
+}  // namespace vks

@@ -1,0 +1,256 @@
+// Functions on the screen, the mouse, the keyboard, the clipboard, windows,
+// colours and the system: 貼り付け, 画面の幅, マウスの横, ハンドル, ＲＧＢ,
+// ＨＬＳ, 押したキー, フォント一覧, ウィンドウズのバージョン, 環境変数 ...
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/vks.h"
+#include "gui/gui_objects.h"
+#include "language/colors.h"
+#include "language/lists.h"
+#include "language/numbers.h"
+
+namespace vks {
+namespace {
+
+using gui::GuiObjects;
+using gui::ObjId;
+using gui::Prop;
+
+GuiObjects* objectsOf(VKS& e) { return gui::guiObjects(e); }
+
+QStringList numberArgs(VKS& e) {
+    const QString args = e.functionArgText;
+    return e.splitFuncArgs(args, true);
+}
+
+void functionPaste(VKS& e) { e.functionResult = e.objects->clipboardText(e); }
+VKS_FUNCTION(200, functionPaste);
+
+void functionScreenWidth(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().screenSize().width());
+}
+VKS_FUNCTION(201, functionScreenWidth);
+
+void functionScreenHeight(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().screenSize().height());
+}
+VKS_FUNCTION(202, functionScreenHeight);
+
+void functionMouseX(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->mousePosition().x());
+}
+VKS_FUNCTION(203, functionMouseX);
+
+void functionMouseY(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->mousePosition().y());
+}
+VKS_FUNCTION(204, functionMouseY);
+
+void functionDrawX(VKS& e) {
+    GuiObjects* g = objectsOf(e);
+    if (const gui::ObjectRecord* r = g ? g->record(g->drawTarget()) : nullptr) e.functionResult = formatNumber(r->drawX);
+}
+VKS_FUNCTION(205, functionDrawX);
+
+void functionDrawY(VKS& e) {
+    GuiObjects* g = objectsOf(e);
+    if (const gui::ObjectRecord* r = g ? g->record(g->drawTarget()) : nullptr) e.functionResult = formatNumber(r->drawY);
+}
+VKS_FUNCTION(206, functionDrawY);
+
+// 色（x，y）: the colour of a point of the drawing; no point: the drawing position.
+void functionPointColor(VKS& e) {
+    GuiObjects* g = objectsOf(e);
+    if (!g) return;
+    const QStringList args = numberArgs(e);
+    double x = toNumber(args.value(0)), y = toNumber(args.value(1));
+    const ObjId target = g->drawTarget();
+    if (x == 0 && y == 0) {
+        if (const gui::ObjectRecord* r = g->record(target)) {
+            x = r->drawX;
+            y = r->drawY;
+        }
+    }
+    e.functionResult = colorToText(g->backend().pixel(target, int(std::lround(x)), int(std::lround(y))));
+}
+VKS_FUNCTION(207, functionPointColor);
+
+void functionHandle(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(GuiObjects::handleOf(g->currentWindow()));
+}
+VKS_FUNCTION(208, functionHandle);
+
+void functionDcHandle(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(GuiObjects::handleOf(g->currentWindow()) + 1);
+}
+VKS_FUNCTION(209, functionDcHandle);
+
+void functionMousePointer(VKS& e) {
+    if (GuiObjects* g = objectsOf(e))
+        e.functionResult = QString::number(g->backend().get(g->currentWindow(), Prop::Cursor).toInt());
+}
+VKS_FUNCTION(210, functionMousePointer);
+
+int colorPart(const QString& value) { return std::clamp(int(toInt16(toNumber(value))), 0, 255); }
+
+void functionRgb(VKS& e) {
+    const QStringList args = numberArgs(e);
+    e.functionResult = colorToText(rgbColor(colorPart(args.value(0)), colorPart(args.value(1)), colorPart(args.value(2))));
+}
+VKS_FUNCTION(211, functionRgb);
+
+// The kernel's version stands for the system's version.
+QList<int> versionParts() {
+    QList<int> parts;
+    for (const QString& p : QSysInfo::kernelVersion().split(u'.')) {
+        int n = 0;
+        for (QChar c : p) {
+            if (!c.isDigit()) break;
+            n = n * 10 + c.digitValue();
+        }
+        parts.append(n);
+    }
+    while (parts.size() < 3) parts.append(0);
+    return parts;
+}
+
+void functionSystemVersion(VKS& e) {
+    const QList<int> v = versionParts();
+    e.functionResult = QString::number(v[0]) + u'.' + QString::number(v[1]);
+}
+VKS_FUNCTION(212, functionSystemVersion);
+
+void functionSystemBuild(VKS& e) { e.functionResult = QString::number(versionParts()[2] & 0xFFFF); }
+VKS_FUNCTION(213, functionSystemBuild);
+
+void functionSystemName(VKS& e) {
+#if defined(Q_OS_LINUX)
+    e.functionResult = QStringLiteral("Linux");
+#elif defined(Q_OS_WIN)
+    e.functionResult = QStringLiteral("Windows NT");
+#else
+    e.functionResult = QSysInfo::productType();
+#endif
+}
+VKS_FUNCTION(214, functionSystemName);
+
+void functionEnvironment(VKS& e) {
+    const QStringList args = numberArgs(e);
+    e.functionResult = qEnvironmentVariable(args.value(0).toLocal8Bit().constData());
+}
+VKS_FUNCTION(215, functionEnvironment);
+
+// 起動中: "1" when another copy of the interpreter runs for this user.
+void functionAlreadyRunning(VKS& e) {
+    e.functionResult = QStringLiteral("0");
+#if defined(Q_OS_LINUX)
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString ownPid = QString::number(QCoreApplication::applicationPid());
+    if (self.isEmpty()) return;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        if (pid == ownPid || !pid.front().isDigit()) continue;
+        if (QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).canonicalFilePath() == self) {
+            e.functionResult = QStringLiteral("1");
+            return;
+        }
+    }
+#endif
+}
+VKS_FUNCTION(216, functionAlreadyRunning);
+
+void functionCommandLine(VKS& e) { e.functionResult = e.commandLineText; }
+VKS_FUNCTION(217, functionCommandLine);
+
+// Hue, lightness and saturation, each 0 to 240, as the colour dialog counts them.
+double hueToRgb(double n1, double n2, double hue) {
+    if (hue < 0) hue += 240;
+    if (hue > 240) hue -= 240;
+    if (hue < 40) return n1 + ((n2 - n1) * hue + 20) / 40;
+    if (hue < 120) return n2;
+    if (hue < 160) return n1 + ((n2 - n1) * (160 - hue) + 20) / 40;
+    return n1;
+}
+
+void functionHls(VKS& e) {
+    const QStringList args = numberArgs(e);
+    const double h = std::clamp<double>(toInt16(toNumber(args.value(0))), 0, 240);
+    const double l = std::clamp<double>(toInt16(toNumber(args.value(1))), 0, 240);
+    const double s = std::clamp<double>(toInt16(toNumber(args.value(2))), 0, 240);
+    int r, g, b;
+    if (s == 0) {
+        r = g = b = int(l * 255 / 240);
+    } else {
+        const double m2 = l <= 120 ? (l * (240 + s) + 120) / 240 : l + s - (l * s + 120) / 240;
+        const double m1 = 2 * l - m2;
+        auto part = [&](double hue) { return std::clamp(int((hueToRgb(m1, m2, hue) * 255 + 120) / 240), 0, 255); };
+        r = part(h + 80);
+        g = part(h);
+        b = part(h - 80);
+    }
+    e.functionResult = colorToText(rgbColor(r, g, b));
+}
+VKS_FUNCTION(221, functionHls);
+
+void functionScreenMouseX(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().cursorPos().x());
+}
+VKS_FUNCTION(222, functionScreenMouseX);
+
+void functionScreenMouseY(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().cursorPos().y());
+}
+VKS_FUNCTION(223, functionScreenMouseY);
+
+void functionPressedButton(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = g->pressedButton();
+}
+VKS_FUNCTION(224, functionPressedButton);
+
+void functionPressedKey(VKS& e) {
+    if (GuiObjects* g = objectsOf(e)) e.functionResult = g->pressedKey();
+}
+VKS_FUNCTION(225, functionPressedKey);
+
+// 起動中プログラム一覧: the titles of the visible windows (this program's own).
+void functionWindowTitles(VKS& e) {
+    GuiObjects* g = objectsOf(e);
+    if (!g) return;
+    QStringList titles;
+    for (gui::ObjId w : g->windows()) {
+        const QString title = g->backend().get(w, Prop::Caption).toString();
+        if (g->backend().get(w, Prop::Visible).toBool() && !title.isEmpty()) titles.append(escapeListItem(title));
+    }
+    e.functionResult = titles.join(u',');
+}
+VKS_FUNCTION(226, functionWindowTitles);
+
+void functionFonts(VKS& e) {
+    GuiObjects* g = objectsOf(e);
+    if (!g) return;
+    QStringList names;
+    for (const QString& f : g->backend().fontFamilies()) {
+        if (!f.startsWith(u'@')) names.append(escapeListItem(f));
+    }
+    e.functionResult = names.join(u',');
+}
+VKS_FUNCTION(227, functionFonts);
+
+void functionPenColor(VKS& e) { e.functionResult = colorToText(e.settings.penColor); }
+VKS_FUNCTION(228, functionPenColor);
+
+void functionActiveTitle(VKS& e) {
+    GuiObjects* g = objectsOf(e);
+    if (!g) return;
+    const gui::ObjId w = g->backend().activeWindow();
+    if (w) e.functionResult = g->backend().get(w, Prop::Caption).toString().left(256);
+}
+VKS_FUNCTION(229, functionActiveTitle);
+
+}  // namespace
+}  // namespace vks

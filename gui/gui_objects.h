@@ -1,0 +1,166 @@
+// The script objects: the registry of names, pronouns, creation and
+// deletion, property words, and the relay that turns toolkit events into
+// calls of the script's event procedures. Toolkit-independent: the widgets
+// (or, headless, plain data) sit behind a Backend.
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "gui/backend.h"
+#include "gui/objects.h"
+
+namespace vks {
+class VKS;
+}
+
+namespace vks::gui {
+
+struct ObjectRecord {
+    ObjId id = 0;
+    Kind kind = Kind::None;
+    int number = 0;
+    ObjId window = 0;          // the window that holds it (itself for a window)
+    ObjId container = 0;       // the window, frame or picture box it sits in (0 for a window)
+    QStringList keys;          // folded registry keys that lead to it
+    QString registeredName;    // the name it was registered under, as written
+    QString tag;               // 情報
+    // windows
+    QString windowName;        // ウィンドウ2; empty for the main window
+    QString windowType;        // ウィンドウ, 固定ウィンドウ ...; empty for the main window
+    QHash<quint32, ObjId> copies;  // (kind << 16 | number) -> copy on this window
+    double drawX = 0, drawY = 0;   // drawing position (the turtle's centre)
+    bool moveGuard = false, timerGuard = false, closing = false;
+    // timers
+    bool tickRunning = false, stoppedInTick = false;
+    bool resizing = false;
+};
+
+class GuiObjects : public ObjectModel, public EventSink {
+public:
+    GuiObjects(VKS& engine, std::unique_ptr<Backend> backend);
+    ~GuiObjects() override;
+
+    Backend& backend() { return *backend_; }
+    VKS& engine() { return e_; }
+
+    // ---- the engine's view
+    QString readProperty(VKS&, const QString& text, bool quiet) override;
+    void writeProperty(VKS&, const QString& text, const QString& rawValue) override;
+    bool exists(VKS&, const QString& name) override;
+    bool showWindow(VKS&, const QString& name, bool topmost, bool modal) override;
+    bool eventsPossible(VKS&) override;
+    void reset(VKS&) override;
+    void endRun(VKS&) override;
+    void processEvents(VKS&) override;
+    void setWindowBackground(VKS&, qint32 color) override;
+    void setMousePointer(VKS&, int pointer, const QString& file) override;
+    QString clipboardText(VKS&) override;
+    void setClipboardText(VKS&, const QString& text) override;
+
+    // ---- registry and names
+    bool alive(ObjId id) const { return records_.contains(id); }
+    const ObjectRecord* record(ObjId id) const;
+    ObjectRecord* record(ObjId id);
+    ObjId findObject(const QString& name, bool quiet);
+    // Finds an object by name with no side effects (no creation, no messages,
+    // no change of the current window); 0 when none.
+    ObjId lookUp(const QString& name) const;
+    ObjId createObjectByName(const QString& name, bool visible);
+    // Adds an alias (作る … として); false when the name is taken.
+    bool addAlias(ObjId id, const QString& alias);
+    void deleteObject(ObjId id);
+    // Removes entry n of a list (消す with an item).
+    void deleteItem(ObjId id, int n);
+    // Closes a window (or deletes a control); fromCode: asked by the script.
+    void closeObject(ObjId id, bool fromCode);
+    QString objectScriptName(ObjId id) const;
+    QString objectCount(ObjId id) const;
+    ObjId mainWindow() const { return mainWindow_; }
+    ObjId currentWindow() const;
+    void setCurrentWindow(ObjId window);
+    ObjId drawTarget() const;
+    ObjId topicObject() const { return alive(topic_) ? topic_ : 0; }
+    void setTopic(ObjId id, const QString& name) {
+        topic_ = id;
+        lastObjectName_ = name;
+    }
+    ObjId lastObject() const;
+    void setLastObject(ObjId id);
+    ObjId eventObject() const;
+    int windowCount() const { return windowCount_; }
+    QList<ObjId> windows() const;
+    // The handle number scripts see for an object (never a pointer).
+    static qint64 handleOf(ObjId id) { return qint64(id) * 16 + 0x10000; }
+
+    // ---- properties
+    // Cuts "OBJECT の REST" at the "の" after the object's name (not its first
+    // character; このボタンの… is cut after このボタン). 1-based position, 0 when none.
+    static qsizetype splitAtNo(const QString& text, QString* head, QString* rest);
+    // "OBJECT の WORD": a read returns the value or "{no}"; a set returns "".
+    QString objectProperty(bool read, const QString& text, const QString& value, bool quiet);
+    QString getProperty(ObjId id, const QString& name, const QString& word, bool quiet);
+    void setProperty(ObjId id, const QString& word, const QString& raw, const QString& value, double number);
+
+    // ---- event values (functions read them)
+    QString pressedButton() const { return pressedButton_; }
+    QString pressedKey() const { return pressedKey_; }
+    QPoint mousePosition() const { return mousePosition_; }
+
+    // ---- events
+    bool deliver(const UiEvent& event) override;
+    int relayDepth() const { return relayDepth_; }
+
+private:
+    friend class PropertyWords;
+    ObjId newId() { return nextId_++; }
+    ObjId loadWindow(const QString& windowType, const QString& name, int style);
+    ObjId createScriptWindow(const QString& name, bool show);
+    ObjId findScriptWindow(const QString& name);
+    ObjId createControl(QString& name);
+    ObjId loadCopy(ObjId window, Kind kind, int number, bool* created);
+    ObjId copyOf(ObjId window, Kind kind, int number) const;
+    void registerObject(const QString& key, ObjId id);
+    void unregister(ObjId id);
+    void destroyRecord(ObjId id);
+    int numberFrom(const QString& rest);
+    QString qualifiedKey(const QString& name) const;
+    void showMainWindowFor(ObjId id);
+
+    // events (gui/events.cpp)
+    bool runProcedure(const QString& name, ObjId object);
+    bool runEvent(const ObjectRecord& r, const QString& phrase, ObjId object);
+    bool runFormEvent(ObjId window, const QString& phrase);
+    bool relayObjectEvent(const UiEvent& ev, ObjectRecord& r);
+    bool relayWindowEvent(const UiEvent& ev, ObjectRecord& r);
+    void relayTimer(ObjectRecord& r);
+    void windowKeys(ObjId window, bool pressed);
+    bool closeWindow(ObjId window, bool fromCode);
+    void removeWindow(ObjId window);
+
+    VKS& e_;
+    std::unique_ptr<Backend> backend_;
+    QHash<ObjId, ObjectRecord> records_;
+    QHash<QString, ObjId> registry_;  // folded key -> object (0: deleted)
+    ObjId nextId_ = 1;
+    ObjId mainWindow_ = 0;
+    ObjId currentWindow_ = 0;
+    ObjId drawTarget_ = 0;
+    ObjId topic_ = 0;
+    ObjId currentTurtle_ = 0;
+    QString lastObjectName_;
+    int windowCount_ = 1;
+    int kindHighest_[32] = {};
+    QString pressedButton_, pressedKey_;
+    QPoint mousePosition_;
+    int relayDepth_ = 0;
+    ObjId drawLocked_ = 0;
+};
+
+// The object model of an engine, or null when the engine has none.
+GuiObjects* guiObjects(VKS& engine);
+// Gives the engine an object model on a backend (the headless one by default).
+GuiObjects& installObjects(VKS& engine, std::unique_ptr<Backend> backend);
+
+}  // namespace vks::gui

@@ -1,0 +1,31 @@
+// The text form of scripted user actions, for tests of event procedures on
+// the headless backend (`vakusu --console --events=FILE script.vks`).
+//
+// One action per line; "#" starts a comment. Actions happen while the script
+// waits for events (待機, 待て, a modal window ...), one after the other. A
+// line may begin with "@MS": that action waits until MS milliseconds have
+// passed since the start. Actions, each naming its object as a
+// script would (ボタン1, ウィンドウ2のボタン1, ウィンドウ2):
+//
+//   click OBJ / rclick OBJ / dblclick OBJ    mouse clicks (check boxes toggle)
+//   mousedown|mouseup|mousemove OBJ BUTTON X Y
+//   key OBJ KEY [MODIFIERS]                  KEY: a code, a letter or digit, Enter, Tab, Esc ...
+//   type OBJ TEXT                            typed character by character
+//   text OBJ TEXT                            the user replaces the text
+//   select OBJ N                             a list entry is chosen (from 0)
+//   scroll OBJ N                             a scroll bar is moved
+//   drop OBJ FILE...                         files are dropped
+//   close OBJ                                the user closes a window
+//   focus OBJ / activate OBJ / resize OBJ W H
+#pragma once
+#include <QList>
+#include <QString>
+
+#include "gui/model/model_backend.h"
+
+namespace vks::gui {
+
+// Parses the text of an events file; a line it cannot read goes to `problems`.
+QList<ScriptedEvent> parseEventScript(const QString& text, QStringList* problems);
+
+}  // namespace vks::gui

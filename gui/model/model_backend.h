@@ -1,0 +1,132 @@
+// The headless backend: objects are plain data, timers run on a clock, and a
+// user's actions can be played from a list of scripted events. Used by the
+// console front end (no display) and by tests.
+//
+// Time: by default the clock is the real one, and timers and scripted events
+// come through the application's event loop, as the waiting commands run it.
+// Scripted user actions happen only while the script waits for events (a
+// wait's event loop runs), one after the other. With a virtual clock (unit
+// tests), waiting costs no real time: a wait of n milliseconds moves the
+// clock on by n at once, firing what falls due on the way.
+#pragma once
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+#include "gui/backend.h"
+#include "gui/property_store.h"
+
+namespace vks::gui {
+
+// One scripted user action (see gui/model/event_script.h for the text form).
+struct ScriptedEvent {
+    qint64 at = -1;      // virtual milliseconds since the start; -1: as soon as events run
+    QString action;      // click, dblclick, rclick, key, type, text, select, scroll, drop, close, ...
+    QString target;      // the object's script name
+    QStringList args;
+    int line = 0;        // line in the events file, for messages
+};
+
+class ModelBackend : public Backend {
+public:
+    ModelBackend();
+    ~ModelBackend() override;
+
+    // ---- test and console hooks
+    void useVirtualClock(bool on) { virtual_ = on; }
+    void setEvents(const QList<ScriptedEvent>& events) {
+        events_ = events;
+        reschedule();
+    }
+    // Finds an object by script name for scripted events.
+    void setResolver(std::function<ObjId(const QString&)> resolve) { resolve_ = std::move(resolve); }
+    // Where problems with scripted events are reported (a line of text each).
+    void setProblemReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
+    qint64 now() const { return now_; }
+    bool hasObject(ObjId id) const { return objs_.contains(id); }
+    Kind kindOf(ObjId id) const { return props_.kind(id); }
+    ObjId parentOf(ObjId id) const { return objs_.value(id).parent; }
+
+    // ---- Backend
+    void create(ObjId id, Kind kind, ObjId parent) override;
+    void destroy(ObjId id) override;
+    void setParent(ObjId id, ObjId parent) override;
+    QVariant get(ObjId id, Prop prop) const override;
+    bool set(ObjId id, Prop prop, const QVariant& value) override;
+    Rect geometry(ObjId id) const override;
+    void setGeometry(ObjId id, const Rect& r) override;
+    QSize clientSize(ObjId id) const override;
+    void setClientSize(ObjId id, QSize size) override;
+    QSize screenSize() const override { return QSize(1024, 768); }
+    QStringList items(ObjId id) const override;
+    void setItems(ObjId id, const QStringList& items) override;
+    int addItem(ObjId id, const QString& item) override;
+    void removeItem(ObjId id, int index) override;
+    void raise(ObjId id) override;
+    void lower(ObjId id) override;
+    void focus(ObjId id) override;
+    ObjId focused() const override { return focused_; }
+    ObjId activeWindow() const override { return active_; }
+    void activate(ObjId window) override;
+    void undo(ObjId id) override;
+    void startMove(ObjId) override {}
+    void repaint(ObjId) override {}
+    void sendKeys(const QList<UiEvent>& keys) override;
+    qint32 pixel(ObjId id, int x, int y) const override;
+    void processEvents() override;
+    void wait(int millis, const std::function<bool()>& done) override;
+    bool eventsPossible() const override;
+    QString clipboardText() const override { return clipboard_; }
+    void setClipboardText(const QString& text) override { clipboard_ = text; }
+    QPoint cursorPos() const override { return QPoint(); }
+    QStringList fontFamilies() const override;
+
+private:
+    struct Obj {
+        ObjId parent = 0;
+        Rect geometry;
+        QStringList items;
+        QString undoText;
+        qint64 due = -1;   // timers: when the next tick falls due
+        int z = 0;         // stacking order among siblings
+    };
+    void send(const UiEvent& event);
+    void emitSimple(ObjId id, EvType type);
+    QSize frame(ObjId id) const;
+    void setText(ObjId id, const QString& text, bool fromUser);
+    void schedule(ObjId id);
+    void advanceRealTime();
+    void reschedule();
+    void pump();
+    static bool waiting();
+    bool deliverScripted(bool waiting);
+    bool fireTimers();
+    qint64 nextDue() const;
+    void play(const ScriptedEvent& ev);
+    void userClick(ObjId id, int button, bool twice);
+    void userKey(ObjId id, int code, int shift, const QString& typed);
+    void problem(const ScriptedEvent& ev, const QString& what);
+
+    PropertyStore props_;
+    QHash<ObjId, Obj> objs_;
+    QList<ScriptedEvent> events_;
+    std::function<ObjId(const QString&)> resolve_;
+    std::function<void(const QString&)> report_;
+    bool virtual_ = false;
+    qint64 now_ = 0;
+    QElapsedTimer real_;
+    qint64 realMark_ = 0;
+    ObjId focused_ = 0;
+    ObjId active_ = 0;
+    QString clipboard_;
+    int zCounter_ = 0;
+    int delivering_ = 0;
+    std::unique_ptr<QTimer> pump_;
+};
+
+}  // namespace vks::gui

@@ -1,0 +1,91 @@
+// The Qt Widgets backend: every script object is a real widget (a window is
+// a top-level window with an inner area holding its controls), events come
+// from the widgets and go to the object model's relay.
+#pragma once
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "gui/backend.h"
+#include "gui/property_store.h"
+
+namespace vks::gui {
+
+class RelayFilter;
+
+class QtBackend : public Backend {
+public:
+    QtBackend();
+    ~QtBackend() override;
+
+    // ---- for tests and screenshots
+    QWidget* widget(ObjId id) const;
+    QTimer* timer(ObjId id) const;
+    // The widget whose children are the object's (a window's inner area).
+    QWidget* containerWidget(ObjId id) const;
+    // The object a widget belongs to (its own, or the nearest owner's); 0 for none.
+    ObjId objectOf(const QObject* widget) const;
+    // Sends an event to the object model's relay now.
+    bool send(const UiEvent& event);
+    // Sends it once control is back in the event loop (drops, never inside a
+    // toolkit handler that must return first).
+    void post(const UiEvent& event);
+    Kind kindOf(ObjId id) const { return props_.kind(id); }
+
+    // ---- Backend
+    void create(ObjId id, Kind kind, ObjId parent) override;
+    void destroy(ObjId id) override;
+    void setParent(ObjId id, ObjId parent) override;
+    QVariant get(ObjId id, Prop prop) const override;
+    bool set(ObjId id, Prop prop, const QVariant& value) override;
+    Rect geometry(ObjId id) const override;
+    void setGeometry(ObjId id, const Rect& r) override;
+    QSize clientSize(ObjId id) const override;
+    void setClientSize(ObjId id, QSize size) override;
+    QSize screenSize() const override;
+    QStringList items(ObjId id) const override;
+    void setItems(ObjId id, const QStringList& items) override;
+    int addItem(ObjId id, const QString& item) override;
+    void removeItem(ObjId id, int index) override;
+    void raise(ObjId id) override;
+    void lower(ObjId id) override;
+    void focus(ObjId id) override;
+    ObjId focused() const override;
+    ObjId activeWindow() const override;
+    void activate(ObjId window) override;
+    void undo(ObjId id) override;
+    void startMove(ObjId id) override;
+    void repaint(ObjId id) override;
+    void sendKeys(const QList<UiEvent>& keys) override;
+    qint32 pixel(ObjId id, int x, int y) const override;
+    void processEvents() override;
+    void wait(int millis, const std::function<bool()>& done) override;
+    bool eventsPossible() const override;
+    QString clipboardText() const override;
+    void setClipboardText(const QString& text) override;
+    QPoint cursorPos() const override;
+    QStringList fontFamilies() const override;
+
+private:
+    struct Item {
+        Kind kind = Kind::None;
+        ObjId parent = 0;
+        QPointer<QWidget> widget;
+        QPointer<QTimer> timer;
+        bool filled = false;   // shapes: a colour was given, so they are filled
+    };
+    void connectSignals(ObjId id, Item& item);
+    void applyColors(ObjId id);
+    void applyFont(ObjId id);
+    void applyWindowFlags(ObjId id);
+    bool applyCursor(ObjId id, int shape, const QString& file);
+    void fitFixedWindow(ObjId id);
+
+    QHash<ObjId, Item> items_;
+    PropertyStore props_;
+    std::unique_ptr<RelayFilter> filter_;
+};
+
+}  // namespace vks::gui

@@ -1,0 +1,2 @@
+#!/bin/sh
+echo $$ > pid.tmp && mv pid.tmp pid.txt
