@@ -14,6 +14,7 @@
 #include "engine/vks.h"
 #include "functions/func_args.h"
 #include "platform/japanese_codecs.h"
+#include "platform/lazy_library.h"
 #include "language/text_width.h"
 #include "platform/text_codec.h"
 
@@ -71,11 +72,48 @@ QString userAgent() {
     return QStringLiteral("vakusu");
 }
 
+// The transfer library, opened when the first download starts.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) init = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    QString error;  // why it could not be opened
+};
+
+const Curl& curlApi() {
+    static const Curl api = [] {
+        static LazyLibrary library{{"curl", 4}, {"libcurl", -1}, {"curl", -1}};
+        Curl c;
+        c.globalInit = library.resolve<decltype(c.globalInit)>("curl_global_init");
+        c.init = library.resolve<decltype(c.init)>("curl_easy_init");
+        c.setopt = library.resolve<decltype(c.setopt)>("curl_easy_setopt");
+        c.perform = library.resolve<decltype(c.perform)>("curl_easy_perform");
+        c.getinfo = library.resolve<decltype(c.getinfo)>("curl_easy_getinfo");
+        c.cleanup = library.resolve<decltype(c.cleanup)>("curl_easy_cleanup");
+        c.strerror = library.resolve<decltype(c.strerror)>("curl_easy_strerror");
+        if (!c.globalInit || !c.init || !c.setopt || !c.perform || !c.getinfo || !c.cleanup || !c.strerror) {
+            c.error = library.error();
+            c.init = nullptr;
+        } else {
+            c.globalInit(CURL_GLOBAL_DEFAULT);
+        }
+        return c;
+    }();
+    return api;
+}
+
 // Fetches the address; false with a reason on failure.
 bool fetch(VKS& e, const QString& address, Transfer* t, QString* reason) {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
+    const Curl& api = curlApi();
+    if (!api.init) {
+        *reason = QStringLiteral("通信のライブラリを読み込めません: ") + api.error;
+        return false;
+    }
+    CURL* curl = api.init();
     if (!curl) {
         *reason = QStringLiteral("通信を始められません");
         return false;
@@ -84,33 +122,33 @@ bool fetch(VKS& e, const QString& address, Transfer* t, QString* reason) {
     const QByteArray agent = userAgent().toUtf8();
     t->engine = &e;
     t->sinceEvents.start();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxBody));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, t);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode rc = curl_easy_perform(curl);
+    api.setopt(curl, CURLOPT_URL, url.constData());
+    api.setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    api.setopt(curl, CURLOPT_USERAGENT, agent.constData());
+    api.setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    api.setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+    api.setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api.setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    api.setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxBody));
+    api.setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    api.setopt(curl, CURLOPT_WRITEDATA, t);
+    api.setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    api.setopt(curl, CURLOPT_HEADERDATA, t);
+    api.setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api.setopt(curl, CURLOPT_XFERINFODATA, t);
+    api.setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode rc = api.perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    api.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.cleanup(curl);
     if (rc != CURLE_OK) {
         if (t->tooLarge || rc == CURLE_FILESIZE_EXCEEDED) *reason = QStringLiteral("大きすぎます");
         else if (rc == CURLE_ABORTED_BY_CALLBACK) *reason = QStringLiteral("中止しました");
-        else *reason = QString::fromUtf8(curl_easy_strerror(rc));
+        else *reason = QString::fromUtf8(api.strerror(rc));
         return false;
     }
     if (status >= 400) {
