@@ -10,9 +10,36 @@
 #include "engine/vks.h"
 #include "language/lists.h"
 #include "language/text_width.h"
+#include "platform/lazy_library.h"
 
 namespace vks {
 namespace {
+
+// The analyser's library, opened when the first reading is needed.
+struct MecabApi {
+    decltype(&mecab_new2) create = nullptr;
+    decltype(&mecab_strerror) strerror = nullptr;
+    decltype(&mecab_destroy) destroy = nullptr;
+    decltype(&mecab_sparse_tonode2) parse = nullptr;
+    QString error;  // why it could not be opened
+};
+
+const MecabApi& mecab() {
+    static const MecabApi api = [] {
+        static LazyLibrary library{{"mecab", 2}, {"libmecab", -1}, {"mecab", -1}};
+        MecabApi m;
+        m.create = library.resolve<decltype(m.create)>("mecab_new2");
+        m.strerror = library.resolve<decltype(m.strerror)>("mecab_strerror");
+        m.destroy = library.resolve<decltype(m.destroy)>("mecab_destroy");
+        m.parse = library.resolve<decltype(m.parse)>("mecab_sparse_tonode2");
+        if (!m.create || !m.strerror || !m.destroy || !m.parse) {
+            m.error = library.error();
+            m.create = nullptr;
+        }
+        return m;
+    }();
+    return api;
+}
 
 struct Tagger {
     mecab_t* handle = nullptr;
@@ -26,11 +53,16 @@ struct Tagger {
             dir = "/var/lib/mecab/dic/ipadic-utf8";
         }
         const QByteArray args = dir.isEmpty() ? QByteArray() : "-d " + dir;
-        handle = mecab_new2(args.constData());
-        if (!handle) error = QString::fromUtf8(mecab_strerror(nullptr));
+        const MecabApi& api = mecab();
+        if (!api.create) {
+            error = api.error;
+            return;
+        }
+        handle = api.create(args.constData());
+        if (!handle) error = QString::fromUtf8(api.strerror(nullptr));
     }
     ~Tagger() {
-        if (handle) mecab_destroy(handle);
+        if (handle) mecab().destroy(handle);
     }
 };
 
@@ -59,7 +91,7 @@ QString readingField(const char* feature) {
 
 QString readLine(mecab_t* m, const QString& line) {
     const QByteArray input = line.toUtf8();
-    const mecab_node_t* node = mecab_sparse_tonode2(m, input.constData(), size_t(input.size()));
+    const mecab_node_t* node = mecab().parse(m, input.constData(), size_t(input.size()));
     QString out;
     const char* consumed = input.constData();
     for (; node; node = node->next) {
