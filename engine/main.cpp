@@ -12,7 +12,7 @@
 #include "engine/settings_store.h"
 #include "engine/vks.h"
 #include "gui/model/headless.h"
-#include "gui/qt/qt_frontend.h"
+#include "engine/gui_module.h"
 
 namespace {
 
@@ -67,9 +67,16 @@ bool wantsWindows(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     raiseStackLimit();
-    const bool windows = wantsWindows(argc, argv);
+    // The window libraries are loaded only for a run with windows.
+    const vks::gui::QtModule* windowModule = nullptr;
+    if (wantsWindows(argc, argv)) {
+        QString moduleError;
+        windowModule = vks::guiModule(&moduleError);
+        if (!windowModule) std::fprintf(stderr, "vakusu: ウィンドウを使えません（%s）。端末で実行します。\n", qUtf8Printable(moduleError));
+    }
+    const bool windows = windowModule != nullptr;
     std::unique_ptr<QCoreApplication> app =
-        windows ? vks::gui::createGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+        windows ? windowModule->createGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList args = app->arguments().mid(1);
 
     bool console = false, gui = false, stopOnError = false, safe = false;
@@ -117,8 +124,8 @@ int main(int argc, char** argv) {
     vks::VKS engine;
     std::unique_ptr<vks::FrontEnd> frontEnd;
     if (windows) {
-        frontEnd = std::make_unique<vks::gui::QtFrontEnd>();
-        vks::gui::installQtObjects(engine);
+        frontEnd = windowModule->createFrontEnd();
+        windowModule->installQtObjects(engine);
     } else {
         frontEnd = std::make_unique<vks::gui::HeadlessFrontEnd>(stopOnError, engine);
         QString eventsError;
@@ -134,7 +141,7 @@ int main(int argc, char** argv) {
     engine.commandLineText = quoted.join(u' ');
 
     if (script.isEmpty() && windows) {
-        script = vks::gui::askScriptFile();
+        script = windowModule->askScriptFile();
         if (script.isEmpty()) return 0;
     }
     if (script.isEmpty()) {

@@ -77,6 +77,17 @@ with tempfile.TemporaryDirectory(prefix="vks-cli-") as HOME:
           (rc, out, err))
     rc, out, err = run(["--security=on"])
 
+    # A run with windows opens the window front end, which a run in the terminal never loads.
+    os.makedirs(os.path.join(HOME, "run"), mode=0o700, exist_ok=True)
+    window = script("window.vks", "ウィンドウを作る\nボタン1を作る\nボタン1の内容は　「押す」\n"
+                                  "ボタン1の内容を「button.txt」へ保存\nウィンドウを閉じる\n")
+    rc, out, err = run(["--gui", window], env_extra={"QT_QPA_PLATFORM": "offscreen",
+                                                     "XDG_RUNTIME_DIR": os.path.join(HOME, "run")})
+    saved = os.path.join(HOME, "button.txt")
+    check("--gui runs with real widgets",
+          rc == 0 and "ウィンドウを使えません" not in err and os.path.exists(saved) and open(saved, "rb").read() == b"\x89\x9f\x82\xb7",
+          (rc, out, err))
+
 passed = sum(results)
 failed = len(results) - passed
 print(f"{passed} passed, {failed} failed")
