@@ -86,6 +86,7 @@ VKS::VKS()
       arithmeticPlans(std::make_unique<PlanCache<ArithmeticPlan>>()),
       nameRefs(std::make_unique<PlanCache<NameRef>>()),
       conditionPlans(std::make_unique<ConditionPlans>()),
+      argumentPlans(std::make_unique<PlanCache<ArgumentsPlan>>()),
       statementPlans(std::make_unique<PlanCache<StatementPlan>>()) {
     char here;
     stackBase_ = &here;

@@ -23,6 +23,7 @@ struct ExprPlan;
 struct ArithmeticPlan;
 struct NameRef;
 struct ConditionPlans;
+struct ArgumentsPlan;
 template <typename Plan>
 class PlanCache;
 
@@ -321,6 +322,7 @@ public:
     std::unique_ptr<PlanCache<ArithmeticPlan>> arithmeticPlans;
     std::unique_ptr<PlanCache<NameRef>> nameRefs;
     std::unique_ptr<ConditionPlans> conditionPlans;
+    std::unique_ptr<PlanCache<ArgumentsPlan>> argumentPlans;
     // Statement texts as read (language/plans.h).
     std::unique_ptr<PlanCache<StatementPlan>> statementPlans;
 

@@ -103,6 +103,12 @@ struct ExprPlan {
 };
 ExprPlan buildExprPlan(const QString& text);
 
+// A list of arguments cut at the separators outside brackets.
+struct ArgumentsPlan {
+    QStringList pieces;
+    mutable std::vector<std::shared_ptr<const ExprPlan>> plans;  // each piece's, when first needed
+};
+
 // One condition ("Ａ＝５", "Ｘが　\"数字\"" ...): where it splits, and into what.
 struct ConditionPlan {
     bool malformed = false;  // neither an operator nor a marker

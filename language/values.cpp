@@ -372,11 +372,27 @@ void VKS::setVariableNumber(const QString& name, double value) {
 
 void VKS::deleteVariable(const QString& name) { globals.remove(name); }
 
+namespace {
+ArgumentsPlan buildArgumentsPlan(const QString& text) {
+    ArgumentsPlan p;
+    p.pieces = splitOutsideSeparators(text);
+    p.plans.resize(size_t(p.pieces.size()));
+    return p;
+}
+}  // namespace
+
 QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots) {
-    QStringList pieces = splitOutsideSeparators(text);
+    // Kept alive while evaluation adds plans.
+    const std::shared_ptr<const ArgumentsPlan> plan = argumentPlans->get(text, buildArgumentsPlan);
+    QStringList pieces = plan->pieces;
     if (pieces.size() > maxSlots) pieces.resize(maxSlots);
     if (evaluate) {
-        for (QString& p : pieces) p = evalArg(p);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            std::shared_ptr<const ExprPlan>& piece = plan->plans[size_t(i)];
+            if (pieces[i].isEmpty()) continue;  // empty stays empty
+            if (!piece) piece = exprPlans->get(pieces[i], buildExprPlan);
+            pieces[i] = evalPlan(*piece);  // the plan is kept by the arguments' plan
+        }
     }
     return pieces;
 }
