@@ -2,6 +2,7 @@
 // variable. The orders keep the exact algorithms scripts rely on (selection
 // sort, Shell sort), since the order of equal keys shows in tables.
 #include <QDateTime>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -64,6 +65,23 @@ void selectionSort(std::vector<Record>& r, const std::vector<double>& value, Bef
 void shellSort(std::vector<Record>& r) {
     const size_t n = r.size();
     if (n < 2) return;
+    // When no two keys are equal there is only one sorted order, whatever the
+    // algorithm: take it in n log n steps. Equal keys keep the Shell sort's order.
+    {
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        auto key = [&r](size_t i) { return QStringView(r[i].key); };
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+        bool distinct = true;
+        for (size_t i = 1; i < n && distinct; ++i) distinct = key(order[i - 1]) != key(order[i]);
+        if (distinct) {
+            std::vector<Record> sorted;
+            sorted.reserve(n);
+            for (size_t i : order) sorted.push_back(std::move(r[i]));
+            r = std::move(sorted);
+            return;
+        }
+    }
     size_t gap = 1;
     while (gap * 3 + 1 <= n - 1) gap = gap * 3 + 1;
     for (; gap >= 1; gap /= 3) {
@@ -137,6 +155,7 @@ void commandSort(VKS& e) {
 
     std::vector<Record> records;
     const bool table = text.contains(kCrLf);
+    records.reserve(size_t(text.count(table ? kCrLf : QStringLiteral(","))) + 1);
     if (table) {
         for (const QString& line : text.split(kCrLf)) {
             Record r{QString(), line};
