@@ -1,5 +1,7 @@
 #include "platform/text_codec.h"
 
+#include <cstring>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -112,6 +114,15 @@ bool looksLikeUtf8(const QByteArray& bytes) {
     const qsizetype n = bytes.size();
     bool nonAscii = false;
     for (qsizetype i = 0; i < n;) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             ++i;
@@ -146,11 +157,26 @@ QString decodeTextFile(const QByteArray& bytes) {
 }
 
 QString normalizeLineBreaks(const QString& text) {
-    if (!text.contains(u'\n') && !text.contains(u'\r')) return text;
-    QString out;
-    out.reserve(text.size() + text.size() / 32);
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    const QChar* s = text.constData();
+    // Up to the first line break that is not CR LF; a text without one stays as it is.
+    qsizetype first = 0;
+    for (; first < n; ++first) {
+        const char16_t c = s[first].unicode();
+        if (c == u'\n') break;
+        if (c == u'\r') {
+            if (first + 1 < n && s[first + 1] == u'\n') {
+                ++first;
+                continue;
+            }
+            break;
+        }
+    }
+    if (first == n) return text;
+    QString out;
+    out.reserve(n + n / 32);
+    out.append(QStringView(s, first));
+    for (qsizetype i = first; i < n; ++i) {
         const QChar c = text[i];
         if (c == u'\r') {
             out.append(u"\r\n");
