@@ -1,0 +1,36 @@
+// Shortcuts taken for speed give what the general path gives.
+#include <gtest/gtest.h>
+
+#include "platform/text_codec.h"
+
+namespace vks {
+namespace {
+
+TEST(FastPaths, LineBreaksBecomeCrLf) {
+    struct Case {
+        QString in, out;
+    } cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\nb", "a\r\nb"},
+        {"a\r\nb\nc", "a\r\nb\r\nc"},        // CR LF first, then a lone LF
+        {"a\r\nb\rc\r", "a\r\nb\r\nc\r\n"},  // lone CRs, one at the end
+        {"\n\r\n\r", "\r\n\r\n\r\n"},
+        {"\r\r\n", "\r\n\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normalizeLineBreaks(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(FastPaths, TextFilesReadAsUtf8OnlyWhenValid) {
+    // Long ASCII runs around the non-ASCII part: the eight-byte steps must not skip it.
+    const QByteArray ascii(37, 'x');
+    EXPECT_EQ(decodeTextFile(ascii + "日本" + ascii), QString::fromLatin1(ascii) + QStringLiteral("日本") + QString::fromLatin1(ascii));
+    // A CP932 text (not valid UTF-8) after a long ASCII run is read as CP932.
+    EXPECT_EQ(decodeTextFile(ascii + QByteArray("\x93\xfa\x96\x7b")), QString::fromLatin1(ascii) + QStringLiteral("日本"));
+    // Invalid UTF-8 at the very end is noticed.
+    EXPECT_EQ(decodeTextFile(ascii + QByteArray("\x82\xa0")), QString::fromLatin1(ascii) + QStringLiteral("あ"));
+}
+
+}  // namespace
+}  // namespace vks
