@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QVarLengthArray>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -346,7 +347,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
     }
 
     // Arguments are evaluated in the caller's scope.
-    QList<const ProcedureParam*> params;
+    QVarLengthArray<const ProcedureParam*, 8> params;
     for (const ProcedureParam& p : proc.paramList) {
         if (!p.valid) {
             reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p.text);
@@ -354,36 +355,42 @@ bool VKS::runProcedure(const QString& name, void* event) {
         }
         params.append(&p);
     }
-    QStringList values;
+    QVarLengthArray<QString, 8> values;
     const bool valueCall = valueCallArgs != nullptr;
+    bool ownName = false;
+    QString ownValue, keptOwn, callVerb;
     if (valueCall) {
         // Called as a value: parameters take the call's arguments in order.
         const QStringList& args = *valueCallArgs;
         valueCallArgs = nullptr;
-        for (int i = 0; i < params.size(); ++i) values.append(i < args.size() ? args[i] : QString());
+        for (qsizetype i = 0; i < params.size(); ++i) values.append(i < args.size() ? args[i] : QString());
     } else {
         // Take every argument text first: evaluating one may run statements that
         // reuse the statement record.
-        QStringList texts;
+        QVarLengthArray<QString, 8> texts;
         for (const ProcedureParam* p : params) {
             QString slot = p->particle;
             extractArgs(stmt, {&slot});
             texts.append(slot);
         }
         for (const QString& t : texts) values.append(evalArg(t));
-    }
-    bool ownName = false;
-    QString ownValue, keptOwn;
-    const QString callVerb = stmt.verb, callArg = stmt.arg1;
-    if (!valueCall && foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
-        ownName = true;
-        keptOwn = getVariable(callVerb);
-        ownValue = evalList(callArg, true);
+        callVerb = stmt.verb;
+        const QString callArg = stmt.arg1;
+        if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
+            ownName = true;
+            keptOwn = getVariable(callVerb);
+            ownValue = evalList(callArg, true);
+        }
     }
 
+    // The caller's variables wait aside; the procedure's start from an emptied store
+    // kept from earlier calls.
     VariableStore keptLocals = std::move(locals);
-    locals.clear();
-    for (int i = 0; i < params.size(); ++i) locals.slot(params[i]->key, params[i]->name).setText(values[i]);
+    if (!spareLocals.empty()) {
+        locals = std::move(spareLocals.back());
+        spareLocals.pop_back();
+    }
+    for (qsizetype i = 0; i < params.size(); ++i) locals.slot(params[i]->key, params[i]->name).setText(values[i]);
     if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
@@ -417,6 +424,8 @@ bool VKS::runProcedure(const QString& name, void* event) {
     leaveBlockFlag = keptLeaveBlock;
     jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
+    locals.clear();
+    if (spareLocals.size() < 16) spareLocals.push_back(std::move(locals));
     locals = std::move(keptLocals);
     if (ownName) {
         if (keptOwn == kNo) deleteVariable(callVerb);
@@ -532,6 +541,7 @@ void VKS::scanBlocks() {
 
 void VKS::scanProcedures() {
     procedures.clear();
+    ++procedureGeneration;
     for (int i = 0; i < programLines.size(); ++i) {
         const QString& line = programLines[i];
         if (!line.startsWith(u"手順は") || line.size() < 4) continue;

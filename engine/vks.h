@@ -21,7 +21,6 @@ namespace vks {
 struct StatementPlan;
 struct ExprPlan;
 struct ArithmeticPlan;
-struct NameRef;
 struct ConditionPlans;
 struct ArgumentsPlan;
 template <typename Plan>
@@ -98,8 +97,31 @@ private:
     mutable std::shared_ptr<std::vector<qsizetype>> rows_;
 };
 
-struct QStringHasher {
+// Variables are found by folded name; a name read once keeps its hash (NameRef).
+struct VariableKey {
+    const QString* key;
+    size_t hash;
+};
+struct VariableHash {
+    using is_transparent = void;
     size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    size_t operator()(const VariableKey& k) const noexcept { return k.hash; }
+};
+struct VariableKeyEqual {
+    using is_transparent = void;
+    bool operator()(const QString& a, const QString& b) const noexcept { return a == b; }
+    bool operator()(const VariableKey& a, const QString& b) const noexcept { return *a.key == b; }
+    bool operator()(const QString& a, const VariableKey& b) const noexcept { return a == *b.key; }
+};
+
+// A plain variable name (no element index), folded and hashed once. The variable
+// it found is kept while no name has appeared or disappeared (VariableStore::epoch).
+struct NameRef {
+    QString key;         // folded name
+    size_t hash = 0;     // of the key, as the variable stores hash it
+    bool plain = false;  // no element index: the name is the whole text
+    mutable Variable* found = nullptr;
+    mutable quint64 epoch = ~quint64(0);
 };
 
 // Variables by folded name. A Variable stays where it is until it is removed, so
@@ -118,7 +140,13 @@ public:
 
     Variable* find(const QString& name) { return findKey(foldKey(name)); }
     Variable* findKey(const QString& key) {
+        if (map_.empty()) return nullptr;
         auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it->second;
+    }
+    Variable* findRef(const NameRef& ref) {
+        if (map_.empty()) return nullptr;
+        auto it = map_.find(VariableKey{&ref.key, ref.hash});
         return it == map_.end() ? nullptr : &it->second;
     }
     Variable& insert(const QString& name, const QString& value);
@@ -134,7 +162,7 @@ public:
     static quint64 epoch() { return epoch_; }
 
 private:
-    std::unordered_map<QString, Variable, QStringHasher> map_;  // key: folded name
+    std::unordered_map<QString, Variable, VariableHash, VariableKeyEqual> map_;  // key: folded name
     static inline quint64 epoch_ = 0;
 };
 
@@ -228,7 +256,10 @@ public:
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
     // program's), or null.
-    Variable* findVariable(const NameRef& ref);
+    Variable* findVariable(const NameRef& ref) {
+        return ref.epoch == VariableStore::epoch() ? ref.found : lookUpVariable(ref);
+    }
+    Variable* lookUpVariable(const NameRef& ref);
     // The variable a plain name stands for, made (as a program variable) when missing.
     Variable& variableSlot(const NameRef& ref, const QString& name);
     // The plan of a plain variable name (no element index); null for other names.
@@ -274,6 +305,7 @@ public:
     bool usesHostForm = false;
     QString commandLineText;
     QHash<QString, Procedure> procedures;  // key: folded name
+    quint64 procedureGeneration = 0;       // moves whenever procedures are scanned again
     std::vector<int> blockDepth;
     std::vector<bool> blockInside;
     std::vector<IncludeRange> includeMap;
@@ -335,6 +367,7 @@ private:
         std::shared_ptr<const StatementPlan> plan;
     };
     std::vector<LineSlot> lineSlots;  // the plan of each program line, by index
+    std::vector<VariableStore> spareLocals;  // emptied local stores, kept for the next calls
     char* stackBase_ = nullptr;
     size_t stackBudget_ = 0;
 };

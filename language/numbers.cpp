@@ -1,6 +1,7 @@
 #include "language/numbers.h"
 
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <limits>
 
@@ -108,7 +109,19 @@ QString formatNumber(double value) {
     if (value == 0) return QStringLiteral("0");
     if (!std::isfinite(value)) return std::isnan(value) ? QString() : QStringLiteral("0");
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        return QString::number(static_cast<long long>(value));
+        // Whole numbers: the digits written here, one allocation.
+        long long n = static_cast<long long>(value);
+        const bool negative = n < 0;
+        unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        char16_t buf[24];
+        char16_t* end = buf + std::size(buf);
+        char16_t* p = end;
+        do {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (negative) *--p = u'-';
+        return QString(reinterpret_cast<const QChar*>(p), end - p);
     }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15G", value);

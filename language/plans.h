@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/vks.h"
 #include "language/statement.h"
 #include "language/verb_tables.h"
 
@@ -36,17 +37,6 @@ private:
     static constexpr qsizetype kLimit = 10000;
     static constexpr qsizetype kLongestKey = 2000;
     QHash<QString, std::shared_ptr<const Plan>> map_;
-};
-
-class Variable;
-
-// A plain variable name (no element index), folded once. The variable it found
-// is kept while no name has appeared or disappeared (VariableStore::epoch).
-struct NameRef {
-    QString key;         // folded name
-    bool plain = false;  // no element index: the name is the whole text
-    mutable Variable* found = nullptr;
-    mutable quint64 epoch = ~quint64(0);
 };
 
 NameRef buildNameRef(const QString& name);
@@ -100,6 +90,9 @@ struct ExprPlan {
     NameRef ref;                         // the name folded
     const VerbEntry* function = nullptr;  // a built-in function of that name
     bool constantTable = false;           // a word of the constants table (205)
+    // Whether the name is a procedure's, as of VKS::procedureGeneration.
+    mutable bool procedure = false;
+    mutable quint64 procedureGeneration = ~quint64(0);
 };
 ExprPlan buildExprPlan(const QString& text);
 

@@ -140,17 +140,17 @@ ExprPlan buildExprPlan(const QString& input) {
     }
     p.bare = t;
     p.ref.key = foldKey(p.name);
+    p.ref.hash = qHash(p.ref.key);
     p.ref.plain = !p.name.contains(u'（') && !p.name.contains(u'(');
     p.function = functionTable().find(p.name);
     p.constantTable = !p.function && tableHas(205, p.name);
     return p;
 }
 
-Variable* VKS::findVariable(const NameRef& ref) {
+Variable* VKS::lookUpVariable(const NameRef& ref) {
     const quint64 now = VariableStore::epoch();
-    if (ref.epoch == now) return ref.found;
-    Variable* v = locals.findKey(ref.key);
-    if (!v) v = globals.findKey(ref.key);
+    Variable* v = locals.findRef(ref);
+    if (!v) v = globals.findRef(ref);
     ref.found = v;
     ref.epoch = now;
     return v;
@@ -160,6 +160,7 @@ NameRef buildNameRef(const QString& name) {
     NameRef r;
     r.plain = !name.contains(u'（') && !name.contains(u'(');
     r.key = foldKey(name);
+    r.hash = qHash(r.key);
     return r;
 }
 
@@ -210,7 +211,14 @@ QString VKS::evalPlan(const ExprPlan& p) {
 
     // NAME（ARGS） of a procedure calls it even while a variable of that name exists
     // (a procedure's result variable would otherwise hide its own recursive calls).
-    const bool procedureCall = !p.args.isEmpty() && procedures.contains(p.ref.key);
+    auto isProcedure = [this, &p]() {
+        if (p.procedureGeneration != procedureGeneration) {
+            p.procedure = procedures.contains(p.ref.key);
+            p.procedureGeneration = procedureGeneration;
+        }
+        return p.procedure;
+    };
+    const bool procedureCall = !p.args.isEmpty() && isProcedure();
     if (!procedureCall) {
         if (Variable* var = findVariable(p.ref)) {
             if (p.args.isEmpty()) return var->text();
@@ -233,7 +241,7 @@ QString VKS::evalPlan(const ExprPlan& p) {
     if (prop != kNo) return prop;
 
     // A procedure called as a value returns what it assigns to its own name.
-    if (procedures.contains(p.ref.key)) {
+    if (isProcedure()) {
         const QString name = p.name;
         QStringList argValues;
         if (!p.args.isEmpty()) {
