@@ -404,10 +404,11 @@ bool VKS::runProcedure(const QString& name, void* event) {
 
     const int last = int(programLines.size()) - 1;
     for (int index = proc.firstLine; index <= last;) {
-        QString& line = programLines[index];
-        if (!line.isEmpty() && (line.front() == u' ' || line.front() == u'　' || line.back() == u' ' ||
-                                line.back() == u'　'))
-            line = trimLine(line);
+        // Read without writing: a write would make the line a new piece of memory.
+        if (const QString& raw = std::as_const(programLines)[index];
+            !raw.isEmpty() && (raw.front() == u' ' || raw.front() == u'　' || raw.back() == u' ' || raw.back() == u'　'))
+            programLines[index] = trimLine(raw);
+        const QString& line = std::as_const(programLines)[index];
         if (stopping() || leaveProcedureFlag || line == u"終わり") break;
         lineCounter[1] = index;
         if (!line.endsWith(u'：')) runLine(index);
