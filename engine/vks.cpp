@@ -27,16 +27,8 @@ void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
 
-void Variable::setNumber(double value) {
-    if (value == 0) value = 0;  // no negative zero: it reads back as 0
-    if (rows_) rows_.reset();
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        // Whole numbers read back exactly from their text: keep the number only.
-        number_ = value;
-        state_ = kHasNumber | kExact;
-        if (!text_.isNull()) text_ = QString();
-        return;
-    }
+void Variable::setOtherNumber(double value) {
+    rows_.reset();
     text_ = formatNumber(value);
     state_ = kHasText;
 }
@@ -193,8 +185,11 @@ namespace {
 // Copies a kept parse into the statement record. A field that already holds the
 // same text (the same statement run again) is left alone: copying a text is cheap
 // but not free.
-template <typename T>
-inline void assignIfOther(T& to, const T& from) {
+inline void assignIfOther(QString& to, const QString& from) {
+    // The raw pointers: constData() of an empty text is not its stored pointer.
+    if (to.data_ptr().data() != from.data_ptr().data() || to.size() != from.size()) to = from;
+}
+inline void assignIfOther(QStringList& to, const QStringList& from) {
     if (to.constData() != from.constData() || to.size() != from.size()) to = from;
 }
 

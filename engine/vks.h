@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -72,7 +73,17 @@ public:
         rows_.reset();
     }
     // Stores formatNumber(value) as the value.
-    void setNumber(double value);
+    void setNumber(double value) {
+        // Whole numbers below 10^15 read back exactly from their text: keep the number only.
+        if (std::fabs(value) < 1e15 && double(static_cast<long long>(value)) == value) {
+            number_ = value + 0.0;  // no negative zero: it reads back as 0
+            state_ = kHasNumber | kExact;
+            if (!text_.isNull()) text_ = QString();
+            if (rows_) rows_.reset();
+            return;
+        }
+        setOtherNumber(value);
+    }
     // True, with the number, when the value was stored as a whole number below
     // 10^15: its text is exactly formatNumber(number).
     bool exactNumber(double* value) const {
@@ -90,6 +101,7 @@ public:
     const std::vector<qsizetype>& lineStarts() const;
 
 private:
+    void setOtherNumber(double value);
     static constexpr unsigned char kHasText = 1, kHasNumber = 2, kExact = 4;
     mutable QString text_;
     mutable double number_ = 0;

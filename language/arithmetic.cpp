@@ -190,7 +190,14 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
             } else {
                 // Set once and kept by the token, which outlives this evaluation.
                 if (!t.plan) t.plan = exprPlans->get(t.text, buildExprPlan);
-                stack[depth++] = evalPlanNumber(*t.plan);
+                const ExprPlan& operand = *t.plan;
+                if (operand.kind == ExprPlan::Kind::Name && !operand.embeds && operand.args.isEmpty()) {
+                    if (const Variable* v = findVariable(operand.ref)) {
+                        stack[depth++] = v->number();
+                        continue;
+                    }
+                }
+                stack[depth++] = evalPlanNumber(operand);
             }
             continue;
         }
