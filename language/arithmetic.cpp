@@ -217,7 +217,9 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
         case '^': r = std::pow(left, right); break;
         case '%': {
             const double a = roundHalfEven(left), b = roundHalfEven(right);
-            r = b == 0 ? left : std::fmod(a, b);
+            if (b == 0) r = left;
+            else if (std::fabs(a) < 9e15 && std::fabs(b) < 9e15) r = double(static_cast<long long>(a) % static_cast<long long>(b));
+            else r = std::fmod(a, b);
             break;
         }
         case '\\': {

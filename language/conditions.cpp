@@ -231,12 +231,21 @@ Operand evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>
 
 }  // namespace
 
+namespace {
+std::shared_ptr<const ConditionPlan> conditionPlan(VKS& e, int kind, const QString& rawText) {
+    if (kind < 0 || kind >= 6) return std::make_shared<const ConditionPlan>(buildConditionPlan(kind, rawText));
+    return e.conditionPlans->byKind[kind].get(rawText, [kind](const QString& t) { return buildConditionPlan(kind, t); });
+}
+bool decideCondition(VKS& e, const ConditionPlan& p);
+}  // namespace
+
 bool evalCondition(VKS& e, int kind, const QString& rawText) {
-    PlanCache<ConditionPlan>& cache = e.conditionPlans->byKind[kind >= 0 && kind < 6 ? kind : 0];
-    const std::shared_ptr<const ConditionPlan> plan =
-        kind >= 0 && kind < 6 ? cache.get(rawText, [kind](const QString& t) { return buildConditionPlan(kind, t); })
-                              : std::make_shared<const ConditionPlan>(buildConditionPlan(kind, rawText));
-    const ConditionPlan& p = *plan;
+    const std::shared_ptr<const ConditionPlan> plan = conditionPlan(e, kind, rawText);
+    return decideCondition(e, *plan);
+}
+
+namespace {
+bool decideCondition(VKS& e, const ConditionPlan& p) {
     if (p.malformed) {
         e.reportError(3, Icon::Warning);
         return false;
@@ -305,8 +314,6 @@ bool evalCondition(VKS& e, int kind, const QString& rawText) {
     return false;
 }
 
-namespace {
-
 // ------------------------------------------------------------ block pre-scan
 
 // Walks lines from `from`; when `inside`, every line gets one more level and the
@@ -333,7 +340,31 @@ int computeDepths(VKS& e, int from, bool inside) {
     return last;
 }
 
+LineInfo infoOf(const QString& line) {
+    LineInfo info;
+    info.label = line.endsWith(u'：');
+    if (line == kEnd) info.role = LineRole::BlockEnd;
+    else if (line == u"他なら" || line == u"でないなら") info.role = LineRole::Otherwise;
+    else if (line.startsWith(u"他でもし")) info.role = LineRole::OtherwiseIf;
+    else if (isProcedureBoundary(line)) info.role = LineRole::ProcedureBoundary;
+    return info;
+}
+
+// What line i is; lines added since the last scan are read now.
+LineInfo lineInfo(VKS& e, int i) {
+    ConditionPlans& c = *e.conditionPlans;
+    while (c.roles.size() <= size_t(i)) {
+        const QString& line = std::as_const(e.programLines)[qsizetype(c.roles.size())];
+        const LineInfo info = infoOf(line);
+        c.roles.push_back(info);
+        c.otherwiseIfConditions.append(info.role == LineRole::OtherwiseIf ? line.mid(4) : QString());
+    }
+    return c.roles[size_t(i)];
+}
+
 void scanAllBlocks(VKS& e) {
+    e.conditionPlans->roles.clear();
+    e.conditionPlans->otherwiseIfConditions.clear();
     if (e.stackExhausted()) return;
     computeDepths(e, 0, false);
 }
@@ -414,8 +445,20 @@ IfPlan buildIfPlan(const QString& rawArg) {
 }
 
 // The statement handler: decides the condition and runs the right part.
+std::shared_ptr<const IfPlan> ifPlan(VKS& e, const QString& arg) {
+    ConditionPlans& c = *e.conditionPlans;
+    ConditionPlans::Recent& r = c.recent[(quintptr(arg.data_ptr().data()) >> 4) % std::size(c.recent)];
+    if (r.plan && r.text.data_ptr().data() == arg.data_ptr().data() && r.text.size() == arg.size()) return r.plan;
+    std::shared_ptr<const IfPlan> plan = c.ifs.get(arg, buildIfPlan);
+    if (arg.data_ptr().data()) {
+        r.text = arg;
+        r.plan = plan;
+    }
+    return plan;
+}
+
 void runIf(VKS& e) {
-    const std::shared_ptr<const IfPlan> plan = e.conditionPlans->ifs.get(e.stmt.arg1, buildIfPlan);
+    const std::shared_ptr<const IfPlan> plan = ifPlan(e, e.stmt.arg1);
     if (plan->error) {
         e.reportError(plan->error, Icon::Warning);
         return;
@@ -423,12 +466,17 @@ void runIf(VKS& e) {
     const int kind = plan->kind;
     const bool any = plan->any;
     bool result;
+    // The condition plans are set once and kept by the if-plan, which this call keeps.
     if (plan->groups.isEmpty()) {
-        result = evalCondition(e, kind, plan->condition);
+        if (!plan->conditionPlan) plan->conditionPlan = conditionPlan(e, kind, plan->condition);
+        result = decideCondition(e, *plan->conditionPlan);
     } else {
         result = !any;
-        for (const QString& g : plan->groups) {
-            const bool r = evalCondition(e, kind, g);
+        if (plan->groupPlans.empty()) {
+            for (const QString& g : plan->groups) plan->groupPlans.push_back(conditionPlan(e, kind, g));
+        }
+        for (const auto& g : plan->groupPlans) {
+            const bool r = decideCondition(e, *g);
             if (any && r) {
                 result = true;
                 break;
@@ -463,7 +511,9 @@ void blockWalk(VKS& e, bool result, int first, int depth) {
     --blockEnd;
     int i = first;
     for (; !e.stopping() && !e.leaveProcedureFlag && !e.leaveBlockFlag; ++i) {
-        if (i > last || (isProcedureBoundary(e.programLines[i]) && e.blockDepth[i] < depth)) {
+        const LineInfo info = i > last ? LineInfo{} : lineInfo(e, i);
+        const LineRole role = info.role;
+        if (i > last || (role == LineRole::ProcedureBoundary && e.blockDepth[i] < depth)) {
             const int reached = e.contextCounter();
             e.contextCounter() = first - 1;  // the report names the もし line
             e.reportError(kMissingEnd, Icon::Information);
@@ -476,26 +526,25 @@ void blockWalk(VKS& e, bool result, int first, int depth) {
             e.leaveBlockFlag = false;
             return;
         }
-        const QString& line = e.programLines[i];
         const int d = e.blockDepth[i];
         if (d < depth) continue;
         if (d == depth) {
-            if (line == kEnd) break;
-            if (line == u"他なら" || line == u"でないなら") {
+            if (role == LineRole::BlockEnd) break;
+            if (role == LineRole::Otherwise) {
                 if (result) break;
                 result = true;
                 continue;
             }
-            if (line.startsWith(u"他でもし")) {
+            if (role == LineRole::OtherwiseIf) {
                 if (result) break;
-                e.stmt.arg1 = line.mid(4);
+                e.stmt.arg1 = e.conditionPlans->otherwiseIfConditions[i];
                 e.contextCounter() = i;
                 runIf(e);
                 if (e.jumpFlag) return;  // its own walk has moved past the block
                 break;
             }
         }
-        if (!result || line.endsWith(u'：')) continue;
+        if (!result || info.label) continue;
         e.contextCounter() = i;
         e.runLine(i);
         if (e.jumpFlag) {

@@ -120,11 +120,30 @@ struct IfPlan {
     bool otherwise = false;  // "でないなら" present
     QString condition, thenPart, elsePart;
     QStringList groups;  // ［…］ groups of the condition
+    // The plans of the condition and of each group, when first needed.
+    mutable std::shared_ptr<const ConditionPlan> conditionPlan;
+    mutable std::vector<std::shared_ptr<const ConditionPlan>> groupPlans;
+};
+
+// What a program line is to the block walk, read once per scan of the program.
+enum class LineRole : unsigned char { Plain, BlockEnd, Otherwise, OtherwiseIf, ProcedureBoundary };
+struct LineInfo {
+    LineRole role = LineRole::Plain;
+    bool label = false;  // ends with "："
 };
 
 struct ConditionPlans {
     PlanCache<ConditionPlan> byKind[6];  // by the kind the caller gives
     PlanCache<IfPlan> ifs;
+    // A few if-plans by the very text they were asked for (the same piece of
+    // memory, kept here so that it cannot be reused for another text).
+    struct Recent {
+        QString text;
+        std::shared_ptr<const IfPlan> plan;
+    };
+    Recent recent[64];
+    std::vector<LineInfo> roles;        // by line index
+    QStringList otherwiseIfConditions;  // by line index: the text after 他でもし
 };
 
 struct StatementPlan {
