@@ -68,16 +68,19 @@ void shellSort(std::vector<Record>& r) {
     // When no two keys are equal there is only one sorted order, whatever the
     // algorithm: take it in n log n steps. Equal keys keep the Shell sort's order.
     {
-        std::vector<size_t> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = i;
-        auto key = [&r](size_t i) { return QStringView(r[i].key); };
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+        struct Entry {
+            QStringView key;
+            size_t index;
+        };
+        std::vector<Entry> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = {QStringView(r[i].key), i};
+        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         bool distinct = true;
-        for (size_t i = 1; i < n && distinct; ++i) distinct = key(order[i - 1]) != key(order[i]);
+        for (size_t i = 1; i < n && distinct; ++i) distinct = order[i - 1].key != order[i].key;
         if (distinct) {
             std::vector<Record> sorted;
             sorted.reserve(n);
-            for (size_t i : order) sorted.push_back(std::move(r[i]));
+            for (const Entry& e : order) sorted.push_back(std::move(r[e.index]));
             r = std::move(sorted);
             return;
         }
@@ -160,12 +163,23 @@ void commandSort(VKS& e) {
         for (const QString& line : text.split(kCrLf)) {
             Record r{QString(), line};
             if (!line.isEmpty()) {
-                const QStringList items = splitList(line);
-                if (column > items.size()) {
+                // The column's item: the text between its separators ("," "、" "，").
+                qsizetype start = 0;
+                int at = 1;
+                for (qsizetype i = 0; i < line.size() && at < column; ++i) {
+                    const QChar c = line[i];
+                    if (c == u',' || c == u'、' || c == u'，') {
+                        ++at;
+                        start = i + 1;
+                    }
+                }
+                if (at < column) {
                     e.reportError(QString::number(column) + QStringLiteral("列目はありません。"), Icon::Information);
                     return;
                 }
-                r.key = items[column - 1];
+                qsizetype end = start;
+                while (end < line.size() && line[end] != u',' && line[end] != u'、' && line[end] != u'，') ++end;
+                r.key = line.mid(start, end - start);
             }
             records.push_back(std::move(r));
         }
