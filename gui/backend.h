@@ -20,6 +20,8 @@ enum class Kind : quint8 {
     None, Window, Button, Text, MultiText, Picture, Image, Label, Combo, EditCombo, VScroll,
     HScroll, Check, Option, ListView, List, Frame, Shape, Line, Plugin, Toolbar, Progress,
     TreeView, StatusBar, Tab, Slider, RichText, Browser, Grid, Turtle, Timer,
+    // system objects that no toolkit holds
+    Drive,
 };
 
 // Typed properties as the toolkit knows them. Colours travel as the
@@ -140,6 +142,15 @@ public:
     virtual void setClipboardText(const QString& text) = 0;
     virtual QPoint cursorPos() const = 0;
     virtual QStringList fontFamilies() const = 0;
+
+    // ---- text search and picture files of objects
+    // The find (or, with `replace`, the replace) dialog on a text object, opened
+    // with `find` and `replacement` filled in; returns when it is closed.
+    virtual void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) = 0;
+    // Writes what the object shows (a window: its inner area) as a picture
+    // file: PNG for ".png", JPEG for ".jpg"/".jpeg" at `jpegQuality`, a
+    // bitmap for any other name. False when it cannot be written.
+    virtual bool savePicture(ObjId id, const QString& file, int jpegQuality) = 0;
 
 private:
     EventSink* sink_ = nullptr;

@@ -31,6 +31,16 @@ const QStringList& alignWords() {
     return w;
 }
 
+// A word of a list, or a number. The word is taken as written first: some
+// of these words (ひらがな, 左, 右) are also names of functions, which the
+// evaluated value would have called.
+int listWord(const SetValue& v, const QStringList& words) {
+    QString raw = v.raw.trimmed();
+    if (raw.size() >= 2 && raw.front() == u'「' && raw.back() == u'」') raw = raw.mid(1, raw.size() - 2);
+    const qsizetype at = words.indexOf(raw);
+    return at >= 0 ? int(at) : wordToIndex(v.value, words);
+}
+
 bool isTextBox(Kind k) { return k == Kind::Text || k == Kind::MultiText; }
 bool isScroll(Kind k) { return k == Kind::VScroll || k == Kind::HScroll; }
 bool isList(Kind k) { return k == Kind::List || k == Kind::Combo || k == Kind::EditCombo; }
@@ -142,7 +152,7 @@ bool PropertyWords::setControl(const QString& w, const SetValue& v) {
         if (w == u"選択長さ") return set(Prop::SelLength, std::max(0, v.whole())), true;
         if (w == u"制限文字数") return set(Prop::MaxLength, std::max(0, v.whole())), true;
         if (w == u"入力ロック") return set(Prop::ReadOnly, v.on()), true;
-        if (w == u"ＩＭＥの状態") return set(Prop::ImeMode, wordToIndex(v.value, imeWords())), true;
+        if (w == u"ＩＭＥの状態") return set(Prop::ImeMode, listWord(v, imeWords())), true;
         if (w == u"折り返し" && k == Kind::MultiText) {
             set(Prop::WordWrap, v.whole() == 1);
             o_.setLastObject(id_);
@@ -176,8 +186,12 @@ bool PropertyWords::setControl(const QString& w, const SetValue& v) {
         }
         int n = v.whole();
         if (p == Prop::Value) {
+            // Past the maximum gives the maximum; past the minimum the bar refuses
+            // the value and keeps its own (the range may run either way).
             const int lo = get(Prop::Min).toInt(), hi = get(Prop::Max).toInt();
-            n = std::clamp(n, std::min(lo, hi), std::max(lo, hi));
+            const bool rising = lo <= hi;
+            if (rising ? n > hi : n < hi) n = hi;
+            if (rising ? n < lo : n > lo) return true;
         }
         if ((p == Prop::SmallChange || p == Prop::LargeChange) && n < 1) return true;
         set(p, n);
@@ -227,13 +241,13 @@ bool PropertyWords::setControl(const QString& w, const SetValue& v) {
         if (w == u"透明化") return set(Prop::Transparent, v.whole() == 1), true;
         if (w == u"自動調整") return set(Prop::AutoSize, v.on()), true;
         if (w == u"表示位置") {
-            const int a = wordToIndex(v.value, alignWords());
+            const int a = listWord(v, alignWords());
             if (a >= 0 && a <= 2) set(Prop::Alignment, a);
             return true;
         }
     } else if (k == Kind::Shape) {
         if (w == u"形") {
-            const int shape = wordToIndex(v.value, shapeWords());
+            const int shape = listWord(v, shapeWords());
             if (shape >= 0 && shape <= 5) set(Prop::ShapeKind, shape);
             return true;
         }

@@ -330,6 +330,8 @@ QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& wo
         if (result == kNo) result = words.readCommon(word);
     } else if (kind == Kind::Timer) {
         result = words.readControl(word);
+    } else if (kind == Kind::Drive) {
+        result = readDriveWord(QChar(char16_t(record(id)->number)), word);
     } else {
         result = words.readCommon(word);
         if (result == kNo) result = words.readControl(word);
@@ -347,6 +349,8 @@ void GuiObjects::setProperty(ObjId id, const QString& word, const QString& raw, 
     bool handled = false;
     if (kind == Kind::Window) handled = words.setWindow(word, v) || words.setCommon(word, v);
     else if (kind == Kind::Timer) handled = words.setControl(word, v);
+    // A drive's label cannot be changed from here; every other drive word is read only.
+    else if (kind == Kind::Drive) handled = tableValue(105, word) == u"VolumeName" || word == u"VolumeName";
     else handled = words.setCommon(word, v) || words.setControl(word, v);
     if (!handled) e_.reportError(102, Icon::Information, objectScriptName(id) + u'の' + word, word);
 }

@@ -59,4 +59,11 @@ QString yesNoText(bool on);
 int scaleModeOf(const QString& word);
 QString scaleModeWord(int mode);
 
+// Drives (gui/drive_words.cpp): the letter a name's value gives (ドライブ「C」,
+// "c:\", "Ｃ"), or a null character when it names no mapped drive.
+QChar driveLetterOf(const QString& value);
+// A drive word (合計サイズ, 空き容量 ... or the property name itself); "{no}" for
+// an unknown word or a size asked of a drive that is not ready.
+QString readDriveWord(QChar letter, const QString& word);
+
 }  // namespace vks::gui

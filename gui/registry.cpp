@@ -5,6 +5,7 @@
 #include "gui/gui_objects.h"
 #include "gui/kinds.h"
 #include "gui/property_store.h"
+#include "gui/property_words.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
 
@@ -408,6 +409,11 @@ ObjId GuiObjects::findObject(const QString& rawName, bool quiet) {
             candidate = mainWindow_;
         } else if (matchWindowKind(name) >= 0) {
             candidate = findScriptWindow(name);
+        } else if (name.startsWith(u"ドライブ")) {
+            // One object per drive letter, kept with the main window.
+            const QChar letter = driveLetterOf(e_.evalArg(name.mid(4)));
+            bool created = false;
+            if (!letter.isNull()) candidate = loadCopy(mainWindow_, Kind::Drive, letter.unicode(), &created);
         } else if (name.startsWith(u"タイマー")) {
             n = toInt32(toNumber(e_.evalArg(name.mid(4))));
             bool created = false;
@@ -506,6 +512,7 @@ QString GuiObjects::objectScriptName(ObjId id) const {
     const ObjectRecord* r = record(id);
     if (!r) return QString();
     if (r->kind == Kind::Window) return r->windowName.isEmpty() ? r->windowType : r->windowName;
+    if (!kindInfo(r->kind)) return QString();  // drives have no script name
     return toWide(scriptWord(r->kind) + QString::number(r->number));
 }
 
@@ -547,9 +554,10 @@ void GuiObjects::deleteObject(ObjId id) {
 void GuiObjects::deleteItem(ObjId id, int n) {
     const ObjectRecord* r = record(id);
     if (!r) return;
-    if (r->kind == Kind::List || r->kind == Kind::Combo || r->kind == Kind::EditCombo) {
-        if (n >= 0 && n < backend_->items(id).size()) backend_->removeItem(id, n);
-    }
+    // Lists count their entries from 0; list items and tree nodes from 1.
+    if (r->kind == Kind::ListView || r->kind == Kind::TreeView) --n;
+    else if (r->kind != Kind::List && r->kind != Kind::Combo && r->kind != Kind::EditCombo) return;
+    if (n >= 0 && n < backend_->items(id).size()) backend_->removeItem(id, n);
 }
 
 void GuiObjects::closeObject(ObjId id, bool fromCode) {

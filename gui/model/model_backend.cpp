@@ -1,4 +1,5 @@
 #include "gui/model/model_backend.h"
+#include "gui/picture_spec.h"
 
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -203,9 +204,12 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
         return true;
     }
     case Prop::CursorFile:
-    case Prop::Picture:
-        // A picture or cursor must exist as a file to be loaded.
+        // A cursor must exist as a file to be loaded.
         if (!value.toString().isEmpty() && !QFileInfo::exists(value.toString())) return false;
+        break;
+    case Prop::Picture:
+        // So must a picture ("file", "file,number", "file,number,小").
+        if (!value.toString().isEmpty() && !QFileInfo(parsePictureSpec(value.toString()).path).isFile()) return false;
         break;
     default:
         break;

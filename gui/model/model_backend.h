@@ -85,6 +85,11 @@ public:
     void setClipboardText(const QString& text) override { clipboard_ = text; }
     QPoint cursorPos() const override { return QPoint(); }
     QStringList fontFamilies() const override;
+    // (gui/model/model_object_io.cpp) Headless there is no one to press the
+    // dialog's buttons: the find dialog finds the next match once and closes.
+    void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
+    // Headless objects show only their background colour; that is what is written.
+    bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
 
 private:
     struct Obj {

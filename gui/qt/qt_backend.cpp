@@ -23,6 +23,8 @@
 #include <QWindow>
 
 #include "gui/qt/key_map.h"
+#include "gui/qt/qt_control_extras.h"
+#include "gui/qt/qt_outside_controls.h"
 #include "gui/qt/qt_widgets.h"
 
 namespace vks::gui {
@@ -202,8 +204,6 @@ void QtBackend::create(ObjId id, Kind kind, ObjId parent) {
     case Kind::Shape: w = new ShapeWidget(holder, false); break;
     case Kind::Line: w = new ShapeWidget(holder, true); break;
     case Kind::Turtle: w = new TurtleBox(holder); break;
-    case Kind::Progress: w = new QProgressBar(holder); break;
-    case Kind::Slider: w = new QSlider(Qt::Horizontal, holder); break;
     case Kind::Timer: {
         auto* t = new QTimer(holder);
         t->setTimerType(Qt::PreciseTimer);
@@ -216,13 +216,10 @@ void QtBackend::create(ObjId id, Kind kind, ObjId parent) {
         item.timer = t;
         break;
     }
-    default: {
-        // Controls of the extended kinds appear as plain framed areas.
-        auto* frame = new QFrame(holder);
-        frame->setFrameShape(QFrame::StyledPanel);
-        w = frame;
+    default:
+        // The outside controls (list views, grids ...).
+        w = createOutsideWidget(kind, holder);
         break;
-    }
     }
     if (w) {
         w->setProperty("vksId", id);
@@ -357,6 +354,7 @@ QVariant QtBackend::get(ObjId id, Prop prop) const {
         if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
         if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return fromWidgetText(e->toPlainText());
         if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+        if (QString t; outsideText(w, &t)) return t;
         break;
     case Prop::SelStart:
     case Prop::SelLength:
@@ -425,6 +423,8 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
             if (e->toPlainText() != text) e->setPlainText(text);
         } else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) {
             c->setEditText(value.toString());
+        } else {
+            setOutsideText(w, value.toString());
         }
         return true;
     case Prop::SelStart:
@@ -491,7 +491,7 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
         break;
     case Prop::Picture: {
         QPixmap pixmap;
-        if (!value.toString().isEmpty() && !pixmap.load(value.toString())) return false;
+        if (!value.toString().isEmpty() && !loadPictureSpec(value.toString(), &pixmap)) return false;
         if (auto* p = dynamic_cast<PictureBox*>(w)) {
             p->setPicture(pixmap, props_.get(id, Prop::AutoSize).toBool());
         } else if (auto* i = dynamic_cast<ImageBox*>(w)) {
@@ -518,6 +518,9 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
         break;
     case Prop::PasswordChar:
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setEchoMode(value.toString().isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        break;
+    case Prop::ImeMode:
+        if (k == Kind::Text || k == Kind::MultiText) applyImeMode(w, value.toInt());
         break;
     case Prop::MaxLength:
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(value.toInt() > 0 ? value.toInt() : 65535);
@@ -844,6 +847,8 @@ QStringList QtBackend::items(ObjId id) const {
         for (int i = 0; i < l->count(); ++i) list.append(l->item(i)->text());
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         for (int i = 0; i < c->count(); ++i) list.append(c->itemText(i));
+    } else {
+        outsideItems(w, &list);
     }
     return list;
 }
@@ -852,6 +857,7 @@ void QtBackend::setItems(ObjId id, const QStringList& entries) {
     QWidget* w = widget(id);
     // Filling a list raises no events.
     const QSignalBlocker block(w);
+    if (setOutsideItems(w, entries)) return;
     QStringList list = entries;
     if (props_.get(id, Prop::Sorted).toBool()) list.sort(Qt::CaseInsensitive);
     if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -869,6 +875,7 @@ void QtBackend::setItems(ObjId id, const QStringList& entries) {
 
 int QtBackend::addItem(ObjId id, const QString& entry) {
     QWidget* w = widget(id);
+    if (const int outside = addOutsideItem(w, entry); outside >= 0) return outside;
     const QStringList list = items(id);
     int at = int(list.size());
     if (props_.get(id, Prop::Sorted).toBool()) {
@@ -892,6 +899,7 @@ int QtBackend::addItem(ObjId id, const QString& entry) {
 void QtBackend::removeItem(ObjId id, int index) {
     QWidget* w = widget(id);
     const QSignalBlocker block(w);
+    if (removeOutsideItem(w, index)) return;
     if (auto* l = qobject_cast<QListWidget*>(w)) {
         const int current = l->currentRow();
         delete l->takeItem(index);
@@ -943,6 +951,7 @@ void QtBackend::undo(ObjId id) {
 void QtBackend::startMove(ObjId id) {
     QWidget* w = widget(id);
     if (w && items_.value(id).kind == Kind::Window && w->windowHandle()) w->windowHandle()->startSystemMove();
+    else if (w && items_.value(id).kind != Kind::Window) startControlMove(w);
 }
 
 void QtBackend::repaint(ObjId id) {

@@ -67,6 +67,9 @@ public:
     void setClipboardText(const QString& text) override;
     QPoint cursorPos() const override;
     QStringList fontFamilies() const override;
+    // gui/qt/qt_find_save.cpp
+    void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
+    bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
 
 private:
     struct Item {

@@ -1,0 +1,165 @@
+// Outside controls, picture files and text-box extras on real widgets.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "engine/vks.h"
+#include "gui/gui_objects.h"
+#include "gui/qt/qt_backend.h"
+#include "gui/qt/qt_control_extras.h"
+#include "gui/qt/qt_frontend.h"
+
+namespace vks::gui {
+namespace {
+
+struct QtScript {
+    VKS engine;
+    QtFrontEnd ui;
+    QtBackend* backend = nullptr;
+    GuiObjects* objects = nullptr;
+
+    QtScript() {
+        engine.ui = &ui;
+        auto b = std::make_unique<QtBackend>();
+        backend = b.get();
+        objects = &installObjects(engine, std::move(b));
+        QtFrontEnd::boxResponder = [](const QString&, int) { return int(ButtonOk); };
+    }
+    ~QtScript() { QtFrontEnd::boxResponder = nullptr; }
+    void start(const QString& program) {
+        engine.run(program, 0, QString(), -1);
+        engine.engineState = 0;
+    }
+    ObjId id(const QString& name) { return objects->lookUp(name); }
+    QWidget* widget(const QString& name) { return backend->widget(id(name)); }
+    QString read(const QString& text) { return engine.readProperty(text, true); }
+};
+
+TEST(ControlsOutsideQt, EachKindIsItsOwnWidget) {
+    QtScript r;
+    r.start(QStringLiteral(
+        "リストビュー1を作る\r\nツリービュー1を作る\r\nツールバー1を作る\r\nプロセスバー1を作る\r\n"
+        "ステータスバー1を作る\r\nタブ1を作る\r\nスライダ1を作る\r\n拡張テキスト1を作る\r\nブラウザ1を作る\r\n表1を作る\r\n"));
+    EXPECT_TRUE(qobject_cast<QTreeWidget*>(r.widget(QStringLiteral("リストビュー1"))));
+    EXPECT_TRUE(qobject_cast<QTreeWidget*>(r.widget(QStringLiteral("ツリービュー1"))));
+    EXPECT_TRUE(qobject_cast<QToolBar*>(r.widget(QStringLiteral("ツールバー1"))));
+    EXPECT_TRUE(qobject_cast<QProgressBar*>(r.widget(QStringLiteral("プロセスバー1"))));
+    auto* status = qobject_cast<QStatusBar*>(r.widget(QStringLiteral("ステータスバー1")));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->findChildren<QLabel*>().size(), 1);  // exactly one panel
+    auto* tabs = qobject_cast<QTabBar*>(r.widget(QStringLiteral("タブ1")));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->count(), 0);
+    EXPECT_TRUE(qobject_cast<QSlider*>(r.widget(QStringLiteral("スライダ1"))));
+    EXPECT_TRUE(qobject_cast<QTextEdit*>(r.widget(QStringLiteral("拡張テキスト1"))));
+    EXPECT_TRUE(qobject_cast<QTextBrowser*>(r.widget(QStringLiteral("ブラウザ1"))));
+    auto* grid = qobject_cast<QTableWidget*>(r.widget(QStringLiteral("表1")));
+    ASSERT_TRUE(grid);
+    // Common words reach the widgets; a grid's and a rich-text box's 内容 are real text.
+    r.start(QStringLiteral("表1の位置は　5，6\r\n表1の内容は　「セル」\r\n拡張テキスト1の内容は　「一」＆改行＆「二」\r\n表1を表示\r\n"));
+    EXPECT_EQ(grid->pos(), QPoint(5, 6));
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("セル"));
+    EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の内容")), QStringLiteral("一\r\n二"));
+    EXPECT_EQ(qobject_cast<QTextEdit*>(r.widget(QStringLiteral("拡張テキスト1")))->toPlainText(), QStringLiteral("一\n二"));
+}
+
+TEST(ControlsOutsideQt, DeletingListItemsAndTreeNodesCountsFromOne) {
+    QtScript r;
+    r.start(QStringLiteral("リストビュー1を作る\r\nツリービュー1を作る\r\n"));
+    for (const char* text : {"a", "b", "c"}) r.backend->addItem(r.id(QStringLiteral("リストビュー1")), QString::fromUtf8(text));
+    r.start(QStringLiteral("リストビュー1の2を消す\r\nリストビュー1の0を消す\r\nリストビュー1の9を消す\r\n"));
+    EXPECT_EQ(r.backend->items(r.id(QStringLiteral("リストビュー1"))), (QStringList{"a", "c"}));
+
+    // Nodes count parents before their children; a node goes with its children.
+    auto* tree = qobject_cast<QTreeWidget*>(r.widget(QStringLiteral("ツリービュー1")));
+    ASSERT_TRUE(tree);
+    auto* fruit = new QTreeWidgetItem(tree, QStringList{QStringLiteral("果物")});
+    new QTreeWidgetItem(fruit, QStringList{QStringLiteral("りんご")});
+    new QTreeWidgetItem(tree, QStringList{QStringLiteral("野菜")});
+    EXPECT_EQ(r.backend->items(r.id(QStringLiteral("ツリービュー1"))),
+              (QStringList{QStringLiteral("果物"), QStringLiteral("りんご"), QStringLiteral("野菜")}));
+    r.start(QStringLiteral("ツリービュー1の1を消す\r\n"));
+    EXPECT_EQ(r.backend->items(r.id(QStringLiteral("ツリービュー1"))), QStringList{QStringLiteral("野菜")});
+}
+
+TEST(ControlsOutsideQt, SavedPicturesShowTheObject) {
+    QTemporaryDir dir;
+    QtScript r;
+    const QString png = dir.filePath(QStringLiteral("p.png")), bmp = dir.filePath(QStringLiteral("p.bmp"));
+    r.start(QStringLiteral("ピクチャー1を作る\r\nピクチャー1の大きさは　20，10\r\nピクチャー1の背景は　赤\r\n"
+                           "ピクチャー1を「%1」へ保存\r\nピクチャー1を「%2」へ保存\r\n").arg(png, bmp));
+    for (const QString& file : {png, bmp}) {
+        const QImage image(file);
+        ASSERT_FALSE(image.isNull()) << file.toStdString();
+        EXPECT_EQ(image.size(), QSize(20, 10));
+        EXPECT_EQ(QColor(image.pixel(10, 5)), QColor(Qt::red));
+    }
+    const QByteArray head = [&] {
+        QFile f(bmp);
+        return f.open(QIODevice::ReadOnly) ? f.read(2) : QByteArray();
+    }();
+    EXPECT_EQ(head, QByteArray("BM"));
+}
+
+TEST(ControlsOutsideQt, PictureSpecificationsLoadFilesAndIcons) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.png"));
+    QImage big(40, 40, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(file));
+    struct Case {
+        QString spec;
+        bool loads;
+        QSize size;
+    } cases[] = {
+        {file, true, QSize(40, 40)},
+        {file + QStringLiteral(",0"), true, QSize(40, 40)},
+        {file + QStringLiteral("，0，小"), true, QSize(16, 16)},
+        {file + QStringLiteral(",0,大"), true, QSize(32, 32)},
+        {file + QStringLiteral(",5"), false, QSize()},
+        {dir.filePath(QStringLiteral("none.png")), false, QSize()},
+    };
+    for (const Case& c : cases) {
+        QPixmap p;
+        EXPECT_EQ(loadPictureSpec(c.spec, &p), c.loads) << c.spec.toStdString();
+        if (c.loads) {
+            EXPECT_EQ(p.size(), c.size) << c.spec.toStdString();
+        }
+    }
+    // The picture word keeps the specification as written.
+    QtScript r;
+    r.start(QStringLiteral("ピクチャー1を作る\r\nピクチャー1の絵は　「%1,0,小」\r\n").arg(file));
+    EXPECT_EQ(r.read(QStringLiteral("ピクチャー1の絵")), file + QStringLiteral(",0,小"));
+}
+
+TEST(ControlsOutsideQt, ImeModeAndDragMove) {
+    QtScript r;
+    r.start(QStringLiteral("テキスト1を作る\r\nテキスト1のＩＭＥの状態は　無効\r\nボタン1を作る\r\nボタン1の位置は　10，10\r\n"));
+    QWidget* text = r.widget(QStringLiteral("テキスト1"));
+    EXPECT_FALSE(text->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(r.read(QStringLiteral("テキスト1のＩＭＥの状態")), QStringLiteral("無効"));
+    r.start(QStringLiteral("テキスト1のＩＭＥの状態は　半角英数字\r\n"));
+    EXPECT_TRUE(text->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(text->inputMethodHints() & Qt::ImhLatinOnly);
+
+    // Without a button held, 移動開始 leaves a control where it is.
+    QWidget* button = r.widget(QStringLiteral("ボタン1"));
+    r.start(QStringLiteral("ボタン1を移動開始\r\n"));
+    EXPECT_EQ(button->pos(), QPoint(10, 10));
+}
+
+}  // namespace
+}  // namespace vks::gui
