@@ -145,8 +145,14 @@ QVariant defaultValue(Kind k, Prop p) {
     case Prop::TabIndex: case Prop::Cursor: case Prop::Dock: case Prop::SelStart: case Prop::SelLength:
     case Prop::MaxLength: case Prop::ImeMode: case Prop::Min: case Prop::Value: case Prop::Alignment:
     case Prop::DrawStyle: case Prop::ShapeKind: case Prop::Interval: case Prop::WindowState: case Prop::Opacity:
-    case Prop::WindowStyle: case Prop::AcceptDrops:
+    case Prop::WindowStyle:
         return 0;
+    case Prop::AcceptDrops:
+        // These kinds take dropped files from the start.
+        return isOneOf(k, {Kind::Text, Kind::MultiText, Kind::Picture, Kind::Image, Kind::Label, Kind::List,
+                           Kind::Toolbar, Kind::Tab, Kind::RichText, Kind::Grid, Kind::TreeView})
+                   ? 1
+                   : 0;
     case Prop::TabStop: case Prop::ClipControls: case Prop::MinButton: case Prop::MaxButton:
     case Prop::SystemMenu: case Prop::Taskbar: case Prop::Movable:
         return true;

@@ -609,6 +609,8 @@ void ModelBackend::play(const ScriptedEvent& s) {
         const int lo = props_.get(id, Prop::Min).toInt(), hi = props_.get(id, Prop::Max).toInt();
         set(id, Prop::Value, std::clamp(arg(0).toInt(), std::min(lo, hi), std::max(lo, hi)));
     } else if (a == u"drop") {
+        if (k != Kind::Window && props_.get(id, Prop::AcceptDrops).toInt() == 0)
+            return problem(s, QStringLiteral("%1 takes no dropped files").arg(s.target));
         UiEvent ev;
         ev.target = id;
         ev.type = EvType::Drop;

@@ -232,9 +232,7 @@ void QtBackend::create(ObjId id, Kind kind, ObjId parent) {
                 static_cast<QWidget*>(child)->setMouseTracking(true);
             }
         }
-        const bool drops = kind == Kind::Text || kind == Kind::MultiText || kind == Kind::Picture ||
-                           kind == Kind::Image || kind == Kind::Label || kind == Kind::List;
-        if (drops) w->setAcceptDrops(true);
+        if (kind != Kind::Window && props_.get(id, Prop::AcceptDrops).toInt()) w->setAcceptDrops(true);
         if (kind == Kind::Image || kind == Kind::Label || kind == Kind::Shape || kind == Kind::Line ||
             kind == Kind::Turtle)
             w->setFocusPolicy(Qt::NoFocus);

@@ -145,7 +145,7 @@ TEST(ControlsOutsideQt, PictureSpecificationsLoadFilesAndIcons) {
     EXPECT_EQ(r.read(QStringLiteral("ピクチャー1の絵")), file + QStringLiteral(",0,小"));
 }
 
-TEST(ControlsOutsideQt, ImeModeAndDragMove) {
+TEST(ControlsOutsideQt, ImeModesDropsAndDragMove) {
     QtScript r;
     r.start(QStringLiteral("テキスト1を作る\r\nテキスト1のＩＭＥの状態は　無効\r\nボタン1を作る\r\nボタン1の位置は　10，10\r\n"));
     QWidget* text = r.widget(QStringLiteral("テキスト1"));
@@ -154,6 +154,12 @@ TEST(ControlsOutsideQt, ImeModeAndDragMove) {
     r.start(QStringLiteral("テキスト1のＩＭＥの状態は　半角英数字\r\n"));
     EXPECT_TRUE(text->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(text->inputMethodHints() & Qt::ImhLatinOnly);
+
+    // Text boxes take dropped files from the start, buttons do not.
+    EXPECT_TRUE(text->acceptDrops());
+    EXPECT_FALSE(r.widget(QStringLiteral("ボタン1"))->acceptDrops());
+    r.start(QStringLiteral("テキスト1のドラッグ＆ドロップを0に変え\r\n"));
+    EXPECT_FALSE(text->acceptDrops());
 
     // Without a button held, 移動開始 leaves a control where it is.
     QWidget* button = r.widget(QStringLiteral("ボタン1"));
