@@ -197,13 +197,13 @@ void commandStartMove(VKS& e) {
 }
 VKS_COMMAND(207, commandStartMove);
 
-// 挿入: the text replaces a text box's selection (or goes in at the caret).
+// 挿入: the text replaces the selection of a text or rich-text box (or goes in at the caret).
 void commandInsert(VKS& e) {
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
     const ObjId id = g->findObject(e.stmt.arg2, true);
     const gui::ObjectRecord* r = g->record(id);
-    if (r && (r->kind == gui::Kind::Text || r->kind == gui::Kind::MultiText))
+    if (r && (r->kind == gui::Kind::Text || r->kind == gui::Kind::MultiText || r->kind == gui::Kind::RichText))
         g->backend().set(id, Prop::SelText, e.evalArg(e.stmt.arg1));
 }
 VKS_COMMAND(208, commandInsert);
@@ -221,14 +221,16 @@ void commandTopmost(VKS& e) {
 }
 VKS_COMMAND(209, commandTopmost);
 
-// 戻: "元に戻す" undoes the last edit of a text box.
+// 戻: "元に戻す" undoes the last edit of a text box; a browser goes back ("戻る").
 void commandBack(VKS& e) {
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
     const ObjId id = g->findObject(e.stmt.arg1, false);
     const gui::ObjectRecord* r = g->record(id);
-    if (r && e.stmt.arg2 == u"元" && (r->kind == gui::Kind::Text || r->kind == gui::Kind::MultiText))
-        g->backend().undo(id);
+    if (!r) return;
+    const bool text = r->kind == gui::Kind::Text || r->kind == gui::Kind::MultiText || r->kind == gui::Kind::RichText;
+    // "元に戻す" undoes a text object's last edit; otherwise a browser goes back a page.
+    if (e.stmt.arg2 == u"元" ? text : r->kind == gui::Kind::Browser) g->backend().undo(id);
 }
 VKS_COMMAND(210, commandBack);
 

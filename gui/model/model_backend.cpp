@@ -12,7 +12,7 @@
 namespace vks::gui {
 namespace {
 
-bool isTextKind(Kind k) { return k == Kind::Text || k == Kind::MultiText || k == Kind::EditCombo; }
+bool isTextKind(Kind k) { return k == Kind::Text || k == Kind::MultiText || k == Kind::EditCombo || k == Kind::RichText; }
 bool isListKind(Kind k) { return k == Kind::List || k == Kind::Combo || k == Kind::EditCombo; }
 
 // The virtual-key code a typed character comes from.
@@ -141,6 +141,8 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
             const int start = std::clamp(props_.get(id, Prop::SelStart).toInt(), 0, int(text.size()));
             const int length = std::clamp(props_.get(id, Prop::SelLength).toInt(), 0, int(text.size()) - start);
             const QString inserted = value.toString();
+            // An insertion can be undone, as a user's edit can.
+            objs_[id].undoText = text;
             setText(id, text.left(start) + inserted + text.mid(start + length), false);
             props_.set(id, Prop::SelStart, start + int(inserted.size()));
             return true;

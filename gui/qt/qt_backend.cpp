@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTextBrowser>
 #include <QWindow>
 
 #include "gui/qt/key_map.h"
@@ -446,6 +447,8 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
                 c.insertText(toWidgetText(value.toString()));
             }
             e->setTextCursor(c);
+        } else if (auto* e = qobject_cast<QTextEdit*>(w); e && prop == Prop::SelText) {
+            e->textCursor().insertText(toWidgetText(value.toString()));
         }
         return true;
     case Prop::Visible:
@@ -944,6 +947,9 @@ void QtBackend::undo(ObjId id) {
     QWidget* w = widget(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->undo();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->undo();
+    // A browser goes back one page; a rich-text box undoes its last edit.
+    if (auto* b = qobject_cast<QTextBrowser*>(w)) b->backward();
+    else if (auto* e = qobject_cast<QTextEdit*>(w)) e->undo();
 }
 
 void QtBackend::startMove(ObjId id) {

@@ -167,5 +167,17 @@ TEST(ControlsOutsideQt, ImeModesDropsAndDragMove) {
     EXPECT_EQ(button->pos(), QPoint(10, 10));
 }
 
+TEST(ControlsOutsideQt, InsertAndUndoMatchTheHeadlessModel) {
+    QtScript r;
+    r.start(QStringLiteral(
+        "テキスト1を作る\r\nテキスト1の内容は　「abc」\r\nテキスト1の選択スタートは　1\r\nテキスト1の選択長さは　1\r\n"
+        "「XY」をテキスト1に挿入\r\n拡張テキスト1を作る\r\n拡張テキスト1の内容は　「本文」\r\n「前」を拡張テキスト1に挿入\r\n"));
+    EXPECT_EQ(r.read(QStringLiteral("テキスト1の内容")), QStringLiteral("aXYc"));
+    EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の内容")), QStringLiteral("前本文"));
+    r.start(QStringLiteral("テキスト1を元に戻す\r\n拡張テキスト1を元に戻す\r\n"));
+    EXPECT_EQ(r.read(QStringLiteral("テキスト1の内容")), QStringLiteral("abc"));
+    EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の内容")), QStringLiteral("本文"));
+}
+
 }  // namespace
 }  // namespace vks::gui
