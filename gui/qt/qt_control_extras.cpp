@@ -1,5 +1,6 @@
 #include "gui/qt/qt_control_extras.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,7 +15,7 @@ namespace {
 // Moves one control with the mouse, then removes itself.
 class ControlMover : public QObject {
 public:
-    explicit ControlMover(QWidget* w) : QObject(qApp), widget_(w), grab_(QCursor::pos()), start_(w->pos()) {
+    explicit ControlMover(QWidget* w) : QObject(qApp), widget_(w), start_(w->pos()) {
         qApp->installEventFilter(this);
     }
 
@@ -26,10 +27,20 @@ protected:
                 finish();
                 return false;
             }
-            widget_->move(start_ + (me->globalPosition().toPoint() - grab_));
+            // The first move after the start is the point of reference: the
+            // cursor's position is not known on every platform before it.
+            const QPoint at = me->globalPosition().toPoint();
+            if (!started_) {
+                started_ = true;
+                grab_ = at;
+                start_ = widget_->pos();
+            }
+            widget_->move(start_ + (at - grab_));
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
+            // The release ends the move and is no click: a pressed button comes up.
+            if (auto* b = qobject_cast<QAbstractButton*>(widget_.data())) b->setDown(false);
             finish();
             return true;
         }
@@ -43,6 +54,7 @@ private:
     }
     QPointer<QWidget> widget_;
     QPoint grab_, start_;
+    bool started_ = false;
 };
 
 }  // namespace

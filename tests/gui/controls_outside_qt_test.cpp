@@ -165,6 +165,21 @@ TEST(ControlsOutsideQt, ImeModesDropsAndDragMove) {
     QWidget* button = r.widget(QStringLiteral("ボタン1"));
     r.start(QStringLiteral("ボタン1を移動開始\r\n"));
     EXPECT_EQ(button->pos(), QPoint(10, 10));
+
+    // With the button held (as in a MouseDown procedure), the control follows the mouse until release.
+    QWidget* top = button->window();
+    top->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    const QPoint grab = button->mapTo(top, QPoint(5, 5));
+    QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, grab);
+    r.start(QStringLiteral("ボタン1を移動開始\r\n"));
+    QTest::mouseMove(top->windowHandle(), grab + QPoint(1, 1));
+    QTest::mouseMove(top->windowHandle(), grab + QPoint(31, 21));
+    QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, grab + QPoint(31, 21));
+    EXPECT_EQ(button->pos(), QPoint(40, 30));
+    EXPECT_FALSE(static_cast<QPushButton*>(button)->isDown());
+    QTest::mouseMove(top->windowHandle(), grab + QPoint(60, 60));
+    EXPECT_EQ(button->pos(), QPoint(40, 30));
 }
 
 TEST(ControlsOutsideQt, InsertAndUndoMatchTheHeadlessModel) {
