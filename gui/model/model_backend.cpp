@@ -1,5 +1,6 @@
 #include "gui/model/model_backend.h"
 #include "gui/picture_spec.h"
+#include "platform/paths.h"
 
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -207,7 +208,7 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
     }
     case Prop::CursorFile:
         // A cursor must exist as a file to be loaded.
-        if (!value.toString().isEmpty() && !QFileInfo::exists(value.toString())) return false;
+        if (!value.toString().isEmpty() && !QFileInfo(toNativePath(value.toString())).isFile()) return false;
         break;
     case Prop::Picture:
         // So must a picture ("file", "file,number", "file,number,小").

@@ -26,6 +26,7 @@
 #include "gui/qt/key_map.h"
 #include "gui/qt/qt_control_extras.h"
 #include "gui/qt/qt_outside_controls.h"
+#include "platform/paths.h"
 #include "gui/qt/qt_widgets.h"
 
 namespace vks::gui {
@@ -488,7 +489,7 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
         if (!applyCursor(id, value.toInt(), props_.get(id, Prop::CursorFile).toString())) return false;
         break;
     case Prop::CursorFile:
-        if (QPixmap(value.toString()).isNull()) return false;
+        if (QPixmap(toNativePath(value.toString())).isNull()) return false;
         break;
     case Prop::Picture: {
         QPixmap pixmap;
@@ -771,7 +772,7 @@ bool QtBackend::applyCursor(ObjId id, int shape, const QString& file) {
     QWidget* w = items_.value(id).kind == Kind::Window ? containerWidget(id) : widget(id);
     if (!w) return false;
     if (shape == 99) {
-        const QPixmap p(file);
+        const QPixmap p(toNativePath(file));
         if (p.isNull()) return false;
         w->setCursor(QCursor(p));
     } else if (shape == 0) {
