@@ -210,6 +210,10 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
         // A cursor must exist as a file to be loaded.
         if (!value.toString().isEmpty() && !QFileInfo(toNativePath(value.toString())).isFile()) return false;
         break;
+    case Prop::Dock:
+        props_.set(id, prop, value);
+        setGeometry(id, geometry(id));
+        return true;
     case Prop::Picture:
         // So must a picture ("file", "file,number", "file,number,小").
         if (!value.toString().isEmpty() && !QFileInfo(parsePictureSpec(value.toString()).path).isFile()) return false;
@@ -232,11 +236,13 @@ QSize ModelBackend::frame(ObjId id) const {
 
 Rect ModelBackend::geometry(ObjId id) const { return objs_.value(id).geometry; }
 
-void ModelBackend::setGeometry(ObjId id, const Rect& r) {
+void ModelBackend::setGeometry(ObjId id, const Rect& wanted) {
     if (!objs_.contains(id)) return;
     const Rect old = objs_[id].geometry;
+    const Rect r = dockedPlace(id, wanted);
     objs_[id].geometry = r;
     const Kind k = props_.kind(id);
+    if (old.w != r.w || old.h != r.h) redock(id);
     if ((old.w != r.w || old.h != r.h) && (k == Kind::Window || k == Kind::Picture)) emitSimple(id, EvType::Resize);
 }
 

@@ -90,6 +90,11 @@ public:
     void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
     // Headless objects show only their background colour; that is what is written.
     bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
+    // Docking (gui/model/model_object_io.cpp): where a docked object goes
+    // within its parent; `wanted` for one that is not docked.
+    Rect dockedPlace(ObjId id, const Rect& wanted) const;
+    // Puts the docked objects inside a resized object back on their edges.
+    void redock(ObjId parent);
 
 private:
     struct Obj {

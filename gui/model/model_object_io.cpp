@@ -1,9 +1,10 @@
-// Text search and picture files for headless objects.
+// Text search, picture files and docking for headless objects.
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include "gui/model/model_backend.h"
+#include "gui/dock_layout.h"
 
 namespace vks::gui {
 namespace {
@@ -117,6 +118,25 @@ bool ModelBackend::savePicture(ObjId id, const QString& file, int) {
     else data = solidBmp(size.width(), size.height(), r, g, b);
     QSaveFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+}
+
+Rect ModelBackend::dockedPlace(ObjId id, const Rect& wanted) const {
+    const int dock = props_.get(id, Prop::Dock).toInt();
+    const ObjId parent = parentOf(id);
+    if (dock == 0 || !hasObject(parent)) return wanted;
+    const QSize area = kindOf(parent) == Kind::Window ? clientSize(parent) : QSize(geometry(parent).w, geometry(parent).h);
+    return dockedRect(dock, wanted, area);
+}
+
+void ModelBackend::redock(ObjId parent) {
+    for (auto it = objs_.cbegin(); it != objs_.cend(); ++it) {
+        if (it->parent != parent || it.key() == parent || props_.get(it.key(), Prop::Dock).toInt() == 0) continue;
+        const ObjId child = it.key();
+        const Rect place = dockedPlace(child, it->geometry);
+        if (place == it->geometry) continue;
+        setGeometry(child, place);
+        return redock(parent);  // the table may have changed under the iterator
+    }
 }
 
 }  // namespace vks::gui

@@ -521,6 +521,9 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
     case Prop::PasswordChar:
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setEchoMode(value.toString().isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
         break;
+    case Prop::Dock:
+        if (k != Kind::Window) dockWidget(w, value.toInt());
+        break;
     case Prop::ImeMode:
         if (k == Kind::Text || k == Kind::MultiText) applyImeMode(w, value.toInt());
         break;
@@ -810,7 +813,7 @@ void QtBackend::setGeometry(ObjId id, const Rect& r) {
         fitFixedWindow(id);
         return;
     }
-    w->setGeometry(r.x, r.y, std::max(0, r.w), std::max(0, r.h));
+    w->setGeometry(dockedGeometry(w, QRect(r.x, r.y, std::max(0, r.w), std::max(0, r.h))));
 }
 
 QSize QtBackend::clientSize(ObjId id) const {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "gui/dock_layout.h"
 #include "gui/picture_spec.h"
 
 namespace vks::gui {
@@ -57,7 +58,45 @@ private:
     bool started_ = false;
 };
 
+constexpr const char* kDockProperty = "vksDock";
+
+// Watches a widget that holds docked controls and puts them back on their
+// edges when it is resized.
+class DockWatcher : public QObject {
+public:
+    explicit DockWatcher(QWidget* holder) : QObject(holder) { holder->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            for (QWidget* child : static_cast<QWidget*>(watched)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->property(kDockProperty).toInt() != 0) child->setGeometry(dockedGeometry(child, child->geometry()));
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+QRect dockedGeometry(const QWidget* w, const QRect& g) {
+    const int dock = w->property(kDockProperty).toInt();
+    if (dock == 0 || !w->parentWidget()) return g;
+    const Rect r = dockedRect(dock, Rect{g.x(), g.y(), g.width(), g.height()}, w->parentWidget()->size());
+    return QRect(r.x, r.y, r.w, r.h);
+}
+
+void dockWidget(QWidget* w, int dock) {
+    if (!w) return;
+    w->setProperty(kDockProperty, dock);
+    QWidget* holder = w->parentWidget();
+    if (dock == 0 || !holder) return;
+    if (!holder->property("vksDockWatched").toBool()) {
+        holder->setProperty("vksDockWatched", true);
+        new DockWatcher(holder);
+    }
+    w->setGeometry(dockedGeometry(w, w->geometry()));
+}
 
 void applyImeMode(QWidget* w, int mode) {
     if (!w) return;

@@ -18,6 +18,12 @@ void applyImeMode(QWidget* w, int mode);
 // button is held.
 void startControlMove(QWidget* w);
 
+// Docks a control to an edge of the widget that holds it (1 top, 2 bottom,
+// 3 left, 4 right; 0 ends docking) and keeps it there when that widget is resized.
+void dockWidget(QWidget* w, int dock);
+// Where a docked control must be after it is given geometry `g`; `g` when not docked.
+QRect dockedGeometry(const QWidget* w, const QRect& g);
+
 // A picture specification: a file, or "file,number" with an optional ",小"
 // (16×16) or ",大" (32×32) for one icon of an icon file. Paths are the
 // language's (drive letters, "\"). False when nothing could be loaded.

@@ -194,5 +194,22 @@ TEST(ControlsOutsideQt, InsertAndUndoMatchTheHeadlessModel) {
     EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の内容")), QStringLiteral("本文"));
 }
 
+TEST(ControlsOutsideQt, DockedControlsKeepToTheirEdge) {
+    QtScript r;
+    r.start(QStringLiteral("ウィンドウ0の中の大きさは　「300，200」\r\nステータスバー1を作る\r\nステータスバー1の配置は　下側\r\n"
+                           "ウィンドウ0を表示\r\n"));
+    QWidget* bar = r.widget(QStringLiteral("ステータスバー1"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->window()));
+    EXPECT_EQ(bar->geometry(), QRect(0, 200 - bar->height(), 300, bar->height()));
+    // The user makes the window larger; a script tries to move the bar.
+    bar->window()->resize(bar->window()->size() + QSize(100, 50));
+    QTRY_COMPARE(bar->parentWidget()->width(), 400);
+    const QSize area = bar->parentWidget()->size();
+    EXPECT_EQ(bar->geometry(), QRect(0, area.height() - bar->height(), 400, bar->height()));
+    r.start(QStringLiteral("ステータスバー1の位置は　5，5\r\n"));
+    EXPECT_EQ(bar->geometry(), QRect(0, area.height() - bar->height(), 400, bar->height()));
+    EXPECT_EQ(r.read(QStringLiteral("ステータスバー1の配置")), QStringLiteral("下側"));
+}
+
 }  // namespace
 }  // namespace vks::gui
