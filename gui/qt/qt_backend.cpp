@@ -406,6 +406,8 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
     if (it == items_.end()) return false;
     QWidget* w = it->widget;
     const Kind k = it->kind;
+    // Objects that no widget shows (drives) take no values.
+    if (!w && !it->timer) return false;
     switch (prop) {
     case Prop::Caption:
         if (k == Kind::Window) w->setWindowTitle(value.toString());

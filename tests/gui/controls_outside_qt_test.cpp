@@ -211,5 +211,12 @@ TEST(ControlsOutsideQt, DockedControlsKeepToTheirEdge) {
     EXPECT_EQ(r.read(QStringLiteral("ステータスバー1の配置")), QStringLiteral("下側"));
 }
 
+TEST(ControlsOutsideQt, DrivesAreObjectsWithoutWidgets) {
+    QtScript r;
+    r.start(QStringLiteral("Ａは　ドライブ「C」のドライブ名\r\nドライブ「C」を消す\r\n"));
+    EXPECT_EQ(r.engine.getVariable(QStringLiteral("Ａ")), QStringLiteral("C"));
+    EXPECT_EQ(r.read(QStringLiteral("ドライブ「C」の状態")), QStringLiteral("1"));
+}
+
 }  // namespace
 }  // namespace vks::gui
