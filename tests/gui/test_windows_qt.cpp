@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QLabel>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -203,6 +204,39 @@ TEST(WindowsQt, TheExamplesJapaneseTextHasGlyphs) {
         }
         EXPECT_EQ(glyphs, text.size()) << text.toStdString();
     }
+}
+
+}  // namespace
+}  // namespace vks::gui
+
+namespace vks::gui {
+namespace {
+
+// The example window reacts to the user: a click on a list entry copies it
+// into the text box, typing fills the box, あいさつ greets, 終わる ends the run.
+TEST(WindowsQt, TheExampleReactsToClicksAndTyping) {
+    WindowRun r;
+    QString afterList, afterTyping;
+    QTimer::singleShot(500, qApp, [&] {
+        auto* list = qobject_cast<QListWidget*>(r.widget(QStringLiteral("リスト1")));
+        QWidget* text = r.widget(QStringLiteral("テキスト1"));
+        if (!list || !text || !QTest::qWaitForWindowExposed(list->window())) return;
+        QWidget* viewport = list->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        afterList = r.read(QStringLiteral("テキスト1の内容"));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End);
+        QTest::keyClicks(text, QStringLiteral("ab"));
+        afterTyping = r.read(QStringLiteral("テキスト1の内容"));
+        QTest::mouseClick(r.widget(QStringLiteral("ボタン1")), Qt::LeftButton);
+        QTest::mouseClick(r.widget(QStringLiteral("ボタン2")), Qt::LeftButton);
+    });
+    QString error;
+    ASSERT_TRUE(r.engine.runFile(QStringLiteral(VAKUSU_SOURCE_DIR "/examples/window.vks"), 0, 0, &error))
+        << error.toStdString();
+    EXPECT_EQ(afterList, QStringLiteral("みかん"));
+    EXPECT_EQ(afterTyping, QStringLiteral("みかんab"));
+    EXPECT_EQ(r.boxes, QStringList{QStringLiteral("こんにちは、みかんabさん！")});
 }
 
 }  // namespace

@@ -239,20 +239,18 @@ def display(home):
         bx, by, bw, bh = CONTROLS["ボタン1"]
         io.click(left + bx + bw // 2, top + by + bh // 2)
 
-        def box_shown():
-            now = screenshot()
-            found = now.box()
-            return (now, found) if changed(before, now, MOVING, (left, top)) else None
-        boxed = wait_for(box_shown, 10)
-        check("display: a click on あいさつ shows the greeting box", boxed is not None)
+        def points(shot):
+            return sum(1 for _ in differing(before, shot, MOVING, (left, top)))
+        # A new window of some size: far more than a focus frame changes.
+        boxed = wait_for(lambda: points(screenshot()) > 300, 10)
+        check("display: a click on あいさつ shows the greeting box", boxed)
         if boxed:
-            screenshot("greeting")
-            region = difference(before, boxed[0], MOVING, (left, top))
-            if region:
-                io.click(region[0] + region[2] // 2, region[1] + 8)
+            shot = screenshot("greeting")
+            region = difference(before, shot, MOVING, (left, top))
+            io.click(region[0] + region[2] // 2, region[1] + 8)
             io.key("Return")
-            closed = wait_for(lambda: not changed(before, screenshot(), MOVING, (left, top)), 10)
-            check("display: Enter closes the greeting box", closed)
+            closed = wait_for(lambda: points(screenshot()) < 100, 10)
+            check("display: Enter closes the greeting box", closed, f"{points(screenshot('closed'))} points differ")
 
         # Choosing a list entry copies it into the text box (りんご, then みかん with the down key).
         lx, ly, lw, lh = CONTROLS["リスト1"]
@@ -284,7 +282,7 @@ def display(home):
 
 
 # Areas that change by themselves: the clock and the text box's blinking cursor.
-MOVING = [CONTROLS["ラベル2"], CONTROLS["テキスト1"]]
+MOVING = [(220, 74, 140, 28), (12, 30, 208, 34)]
 
 
 def differing(a, b, ignore, origin):
