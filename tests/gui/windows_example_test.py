@@ -170,6 +170,14 @@ class Input:
             self.key(c, c.isupper())
         time.sleep(0.3)
 
+    def unfocus(self):
+        """Moves the pointer off every window and takes the keyboard from all of them."""
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, 2, 2, 0)
+        self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XSetInputFocus(self.dpy, 0, 0, 0)
+        self.x11.XFlush(self.dpy)
+        time.sleep(0.4)
+
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
 
@@ -201,6 +209,8 @@ def inside(area, margin):
 
 
 def display(home):
+    # Keys typed while no window has the keyboard are lost; so keys that arrive
+    # show that the window was brought to the front.
     proc = subprocess.Popen([VAKUSU, EXAMPLE], env=environment(home, True), cwd=home,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
@@ -233,6 +243,21 @@ def display(home):
         typed = wait_for(lambda: screenshot().dark(*[a + b for a, b in zip((left, top, 0, 0),
                                                                               inside(CONTROLS["テキスト1"], 4))]) >= 40)
         check("display: typed keys appear in the text box", typed)
+
+        # Another program (a second run, in the console) brings the window
+        # back to the front by its title and types into it.
+        t = inside(CONTROLS["テキスト1"], 4)
+        taro = screenshot().dark(left + t[0], top + t[1], t[2], t[3])
+        io.unfocus()
+        sender = os.path.join(home, "sender.vks")
+        with open(sender, "w", encoding="utf-8") as f:
+            f.write("「xyz」を「はじめてのウィンドウ」に入力\n")
+        p = subprocess.run([VAKUSU, "--console", sender], env=environment(home, True), cwd=home,
+                           capture_output=True, timeout=60)
+        check("display: keys for another program's window are sent", p.returncode == 0 and not p.stderr,
+              f"status {p.returncode}, stderr {p.stderr!r}")
+        more = wait_for(lambda: screenshot().dark(left + t[0], top + t[1], t[2], t[3]) >= taro + 15, 5)
+        check("display: the other program's keys reach the text box", more)
         before = screenshot("typed")
 
         # The greeting box: something new on the screen, then Enter closes it.
