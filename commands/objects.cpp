@@ -9,6 +9,7 @@
 #include "gui/gui_objects.h"
 #include "gui/kinds.h"
 #include "gui/send_keys.h"
+#include "gui/x11_desktop.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
 #include "platform/paths.h"
@@ -123,11 +124,39 @@ ObjId windowTitled(GuiObjects& g, const QString& title) {
     return 0;
 }
 
+// Other programs' windows can be reached on an X11 display only.
+void reportNoDesktop(VKS& e) {
+    e.reportError(QStringLiteral("この画面では、ほかのプログラムのウィンドウを操作できません。"), Icon::Warning);
+}
+
+// Brings a window of ours or of another program to the front: by title, or
+// by process number when the target is a number.
+enum class Activated { None, Ours, Other };
+Activated activateTarget(VKS& e, GuiObjects& g, const QString& target, bool byProcess) {
+    if (!byProcess) {
+        if (const ObjId w = windowTitled(g, target)) {
+            g.backend().activate(w);
+            return Activated::Ours;
+        }
+    }
+    switch (gui::activateDesktopWindow(target, byProcess ? target.toLongLong() : 0)) {
+    case gui::DesktopResult::Done:
+        // Give the window manager a moment to hand over the keyboard.
+        g.backend().wait(100, [] { return false; });
+        return Activated::Other;
+    case gui::DesktopResult::Unsupported:
+        reportNoDesktop(e);
+        return Activated::None;
+    default:
+        return Activated::None;
+    }
+}
+
 // アクティブ: bring the window with that title to the front.
 void commandActivate(VKS& e) {
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    if (const ObjId w = windowTitled(*g, e.evalArg(e.stmt.arg1))) g->backend().activate(w);
+    activateTarget(e, *g, e.evalArg(e.stmt.arg1), false);
 }
 VKS_COMMAND(22, commandActivate);
 
@@ -136,15 +165,23 @@ void commandSendKeys(VKS& e) {
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
     const QString keys = e.evalArg(e.stmt.arg1);
-    if (!e.stmt.arg2.isEmpty()) {
-        g->backend().processEvents();
-        const ObjId w = windowTitled(*g, e.evalArg(e.stmt.arg2));
-        if (!w) return;
-        g->backend().activate(w);
-    }
     QList<gui::UiEvent> events;
     if (!gui::parseSendKeys(keys, &events)) return;
-    g->backend().sendKeys(events);
+    Activated target = Activated::None;
+    if (!e.stmt.arg2.isEmpty()) {
+        g->backend().processEvents();
+        const QString name = e.evalArg(e.stmt.arg2);
+        bool number = false;
+        name.toLongLong(&number);
+        target = activateTarget(e, *g, name, number);
+        if (target == Activated::None) return;
+    }
+    // Keys for a window of ours go through the toolkit; for another program,
+    // or with none of ours active, to the window that has the keyboard.
+    const bool other = target == Activated::Other ||
+                       (target == Activated::None && !g->backend().activeWindow() && gui::x11DesktopAvailable());
+    if (other) gui::sendDesktopKeys(events);
+    else g->backend().sendKeys(events);
     g->backend().processEvents();
 }
 VKS_COMMAND(20, commandSendKeys);

@@ -48,6 +48,8 @@ enum class Prop : quint16 {
     // windows
     WindowState, Opacity, Topmost, MinButton, MaxButton, SystemMenu, Taskbar, Icon, DrawLock,
     Movable, WindowStyle, Modal,
+    // window shapes: on, the window takes the shape of what it shows
+    WindowShape,
 };
 
 struct Rect {

@@ -102,7 +102,7 @@ bool supports(Kind k, Prop p) {
         return false;
     case Prop::WindowState: case Prop::Opacity: case Prop::Topmost: case Prop::MinButton: case Prop::MaxButton:
     case Prop::SystemMenu: case Prop::Taskbar: case Prop::Icon: case Prop::DrawLock: case Prop::Movable:
-    case Prop::WindowStyle: case Prop::Modal:
+    case Prop::WindowStyle: case Prop::Modal: case Prop::WindowShape:
         return k == Kind::Window;
     }
     return false;
@@ -141,6 +141,7 @@ QVariant defaultValue(Kind k, Prop p) {
     case Prop::Bold: case Prop::Italic: case Prop::Underline: case Prop::Strike: case Prop::Graphical:
     case Prop::Default: case Prop::Cancel: case Prop::ReadOnly: case Prop::Sorted: case Prop::Stretch:
     case Prop::Topmost: case Prop::DrawLock: case Prop::TimerOn: case Prop::WordWrap: case Prop::Modal:
+    case Prop::WindowShape:
         return false;
     case Prop::TabIndex: case Prop::Cursor: case Prop::Dock: case Prop::SelStart: case Prop::SelLength:
     case Prop::MaxLength: case Prop::ImeMode: case Prop::Min: case Prop::Value: case Prop::Alignment:

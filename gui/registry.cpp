@@ -6,6 +6,7 @@
 #include "gui/kinds.h"
 #include "gui/property_store.h"
 #include "gui/property_words.h"
+#include "gui/window_styles.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
 
@@ -122,7 +123,7 @@ ObjId GuiObjects::loadWindow(const QString& windowType, const QString& name, int
     r.windowType = windowType;
     records_.insert(id, r);
     backend_->create(id, Kind::Window, 0);
-    backend_->set(id, Prop::WindowStyle, style);
+    applyWindowStyle(*backend_, id, style);
     const QSize screen = backend_->screenSize();
     const int w = 312, h = 213;
     backend_->setGeometry(id, Rect{(screen.width() - w) / 2, (screen.height() - h) / 2, w, h});

@@ -143,6 +143,7 @@ bool PropertyWords::setWindow(const QString& w, const SetValue& v) {
     }
     if (w == u"最前面") return set(Prop::Topmost, v.on()), true;
     if (w == u"描画ロック") return set(Prop::DrawLock, v.on()), true;
+    if (w == u"変形") return set(Prop::WindowShape, v.whole() == 1), true;
     if (w == u"座標") {
         if (const int mode = scaleModeOf(v.value)) set(Prop::ScaleMode, mode);
         return true;

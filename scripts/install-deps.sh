@@ -25,6 +25,8 @@ PACKAGES=(
   libmecab-dev mecab mecab-ipadic-utf8
   # Japanese text on screen, a display for screenshots
   fonts-noto-cjk xvfb xauth x11-apps
+  # keys and activation for other programs on X11 (opened when first used)
+  libx11-6 libxtst6
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 hyperfine
 )

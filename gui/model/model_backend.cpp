@@ -1,6 +1,7 @@
 #include "gui/model/model_backend.h"
 #include "gui/picture_spec.h"
 #include "platform/paths.h"
+#include "gui/window_styles.h"
 
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace vks::gui {
 namespace {
@@ -193,6 +195,7 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
         schedule(id);
         return true;
     case Prop::Visible:
+        if (k == Kind::Window && value.toBool() && !props_.get(id, Prop::Visible).toBool()) exposeWindow(id);
         props_.set(id, prop, value);
         if (k == Kind::Window && value.toBool()) active_ = id;
         if (!value.toBool() && focused_ == id) focused_ = 0;
@@ -205,6 +208,15 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
             emitSimple(id, EvType::Resize);
         }
         return true;
+    }
+    case Prop::Icon: {
+        // An icon comes from a file that exists; the empty text removes it.
+        QString file;
+        int number = 0;
+        if (!value.toString().trimmed().isEmpty() &&
+            (!splitIconSpec(value.toString(), &file, &number) || !QFileInfo(file).isFile()))
+            return false;
+        break;
     }
     case Prop::CursorFile:
         // A cursor must exist as a file to be loaded.
@@ -243,6 +255,7 @@ void ModelBackend::setGeometry(ObjId id, const Rect& wanted) {
     objs_[id].geometry = r;
     const Kind k = props_.kind(id);
     if (old.w != r.w || old.h != r.h) redock(id);
+    if (k == Kind::Window && (r.w > old.w || r.h > old.h) && props_.get(id, Prop::Visible).toBool()) exposeWindow(id);
     if ((old.w != r.w || old.h != r.h) && (k == Kind::Window || k == Kind::Picture)) emitSimple(id, EvType::Resize);
 }
 
@@ -380,7 +393,7 @@ void ModelBackend::reschedule() {
         QObject::connect(pump_.get(), &QTimer::timeout, [this] { pump(); });
     }
     advanceRealTime();
-    qint64 next = -1;
+    qint64 next = paints_.isEmpty() ? -1 : now_;
     for (const Obj& o : std::as_const(objs_)) {
         if (o.due >= 0 && (next < 0 || o.due < next)) next = o.due;
     }
@@ -396,8 +409,26 @@ void ModelBackend::reschedule() {
     pump_->start(int(std::clamp<qint64>(next - now_, 0, 24 * 3600 * 1000)));
 }
 
+void ModelBackend::exposeWindow(ObjId id) {
+    if (!paints_.contains(id)) paints_.append(id);
+    reschedule();
+}
+
+bool ModelBackend::flushPaints() {
+    if (paints_.isEmpty()) return false;
+    const QList<ObjId> due = std::exchange(paints_, {});
+    for (ObjId id : due) {
+        if (objs_.contains(id) && props_.get(id, Prop::Visible).toBool()) emitSimple(id, EvType::Paint);
+    }
+    return true;
+}
+
 void ModelBackend::pump() {
     advanceRealTime();
+    if (flushPaints()) {
+        reschedule();
+        return;
+    }
     if (waiting() && !events_.isEmpty() && events_.front().at <= now_) {
         const ScriptedEvent ev = events_.takeFirst();
         reschedule();
@@ -454,6 +485,7 @@ bool ModelBackend::deliverScripted(bool waiting) {
 
 void ModelBackend::processEvents() {
     advanceRealTime();
+    flushPaints();
     if (!virtual_) {
         // Timers that fell due run now; the pump takes care of the rest.
         fireTimers();
@@ -484,7 +516,7 @@ void ModelBackend::wait(int millis, const std::function<bool()>& done) {
     advanceRealTime();
     const qint64 target = now_ + std::max(0, millis);
     while (!done()) {
-        if (deliverScripted(true)) continue;
+        if (flushPaints() || deliverScripted(true)) continue;
         if (now_ >= target) break;
         const qint64 next = nextDue();
         const qint64 step = next < 0 || next > target ? target : std::max(next, now_);

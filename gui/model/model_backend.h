@@ -116,6 +116,8 @@ private:
     static bool waiting();
     bool deliverScripted(bool waiting);
     bool fireTimers();
+    void exposeWindow(ObjId id);
+    bool flushPaints();
     qint64 nextDue() const;
     void play(const ScriptedEvent& ev);
     void userClick(ObjId id, int button, bool twice);
@@ -137,6 +139,7 @@ private:
     int zCounter_ = 0;
     int delivering_ = 0;
     std::unique_ptr<QTimer> pump_;
+    QList<ObjId> paints_;   // windows shown or grown: repainted when events run
 };
 
 }  // namespace vks::gui

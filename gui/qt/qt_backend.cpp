@@ -27,6 +27,7 @@
 #include "gui/qt/qt_control_extras.h"
 #include "gui/qt/qt_outside_controls.h"
 #include "platform/paths.h"
+#include "gui/qt/qt_window_styles.h"
 #include "gui/qt/qt_widgets.h"
 
 namespace vks::gui {
@@ -148,6 +149,12 @@ void QtBackend::create(ObjId id, Kind kind, ObjId parent) {
             ev.type = EvType::Resize;
             send(ev);
         };
+        watchExposure(window, [this, id] {
+            UiEvent ev;
+            ev.target = id;
+            ev.type = EvType::Paint;
+            send(ev);
+        });
         window->setWindowTitle(QStringLiteral("Vakusu"));
         window->area()->installEventFilter(filter_.get());
         window->area()->setAcceptDrops(true);
@@ -659,17 +666,28 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
         return true;
     case Prop::Icon:
         if (k == Kind::Window) {
-            const QString file = value.toString().section(u'，', 0, 0).section(u',', 0, 0).trimmed();
             QIcon icon;
-            if (!file.isEmpty()) {
-                icon = QIcon(file);
-                if (icon.isNull() || icon.availableSizes().isEmpty()) return false;
+            if (!value.toString().trimmed().isEmpty()) {
+                icon = iconFromSpec(value.toString());
+                if (icon.isNull()) return false;
             }
             w->setWindowIcon(icon);
         }
         break;
     case Prop::DrawLock:
         if (w) w->setUpdatesEnabled(!value.toBool());
+        break;
+    case Prop::WindowShape:
+        if (k == Kind::Window) {
+            if (!value.toBool()) {
+                w->clearMask();
+                break;
+            }
+            QWidget* area = containerWidget(id);
+            const QRegion shape = shapeOfImage(area->grab().toImage());
+            if (shape.isEmpty()) return false;
+            w->setMask(shape.translated(area->mapTo(w, QPoint(0, 0))));
+        }
         break;
     case Prop::Modal:
         if (k == Kind::Window) {
@@ -749,9 +767,10 @@ void QtBackend::applyWindowFlags(ObjId id) {
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         const bool menu = props_.get(id, Prop::SystemMenu).toBool();
         if (menu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (menu && props_.get(id, Prop::MinButton).toBool() && style == 0) f |= Qt::WindowMinimizeButtonHint;
-        if (menu && props_.get(id, Prop::MinButton).toBool() && style == 1) f |= Qt::WindowMinimizeButtonHint;
-        if (menu && props_.get(id, Prop::MaxButton).toBool() && style == 0) f |= Qt::WindowMaximizeButtonHint;
+        // Tool windows show no caption buttons but closing.
+        const bool tool = style == 3 || style == 4;
+        if (menu && !tool && props_.get(id, Prop::MinButton).toBool()) f |= Qt::WindowMinimizeButtonHint;
+        if (menu && !tool && props_.get(id, Prop::MaxButton).toBool()) f |= Qt::WindowMaximizeButtonHint;
     }
     if (props_.get(id, Prop::Topmost).toBool()) f |= Qt::WindowStaysOnTopHint;
     if (!props_.get(id, Prop::Taskbar).toBool() && style != 3 && style != 4) f |= Qt::Tool;

@@ -82,7 +82,11 @@ bool QtFrontEnd::inputBox(const QString& prompt, const QString& title, const QSt
 
 void QtFrontEnd::processEvents() { QApplication::processEvents(); }
 
-void QtFrontEnd::setApplicationTitle(const QString& title) { QApplication::setApplicationDisplayName(title); }
+// The script's title heads its message and input boxes (the engine passes it
+// with each box). It is not made the application's display name: on X11 the
+// toolkit appends that to every window's title, so a window titled by the
+// script would not carry the title the script gave it.
+void QtFrontEnd::setApplicationTitle(const QString&) {}
 
 std::unique_ptr<QCoreApplication> createGuiApplication(int& argc, char** argv) {
     auto app = std::make_unique<QApplication>(argc, argv);

@@ -156,7 +156,8 @@ bool RelayFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
         QPointF at = me->position();
-        if (source && own && source != own) at = own->mapFrom(source, at);
+        // A press on a part of the control (a list's viewport) counts in the control's coordinates.
+        if (source && own && source != own && own->isAncestorOf(source)) at = source->mapTo(own, at);
         ev.x = at.x();
         ev.y = at.y();
         if (event->type() == QEvent::MouseMove) {
