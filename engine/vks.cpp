@@ -59,16 +59,30 @@ Variable& VariableStore::insert(const QString& name, const QString& value) {
 
 Variable& VariableStore::slot(const QString& key, const QString& name) {
     auto [it, added] = map_.try_emplace(key);
-    if (added) ++epoch_;
     Variable& v = it->second;
+    if (added) {
+        stamp_ = nextStamp();
+    } else if (v.absent_) {
+        v = Variable();  // made again: empty, under the name as now written
+    }
     if (v.name.isEmpty()) v.name = name;
     return v;
 }
 
 bool VariableStore::removeKey(const QString& key) {
-    if (map_.erase(key) == 0) return false;
-    ++epoch_;
+    auto it = map_.find(key);
+    if (it == map_.end() || it->second.absent_) return false;
+    it->second = Variable();
+    it->second.absent_ = true;
     return true;
+}
+
+void VariableStore::removeAll() {
+    for (auto& [key, v] : map_) {
+        if (v.absent_) continue;
+        v = Variable();
+        v.absent_ = true;
+    }
 }
 
 // ---------------------------------------------------------------- engine
@@ -420,7 +434,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
     leaveBlockFlag = keptLeaveBlock;
     jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
-    locals.clear();
+    locals.removeAll();
     if (spareLocals.size() < 16) spareLocals.push_back(std::move(locals));
     locals = std::move(keptLocals);
     if (ownName) {

@@ -67,6 +67,8 @@ public:
         }
         return number_;
     }
+    // A removed variable keeps its place in its store, marked absent.
+    bool absent() const { return absent_; }
     void setText(const QString& text) {
         text_ = text;
         state_ = kHasText;
@@ -101,12 +103,14 @@ public:
     const std::vector<qsizetype>& lineStarts() const;
 
 private:
+    friend class VariableStore;
     void setOtherNumber(double value);
     static constexpr unsigned char kHasText = 1, kHasNumber = 2, kExact = 4;
     mutable QString text_;
     mutable double number_ = 0;
     mutable unsigned char state_ = kHasText;
     mutable std::shared_ptr<std::vector<qsizetype>> rows_;
+    bool absent_ = false;
 };
 
 // Variables are found by folded name; a name read once keeps its hash (NameRef).
@@ -126,37 +130,49 @@ struct VariableKeyEqual {
     bool operator()(const QString& a, const VariableKey& b) const noexcept { return a == *b.key; }
 };
 
-// A plain variable name (no element index), folded and hashed once. The variable
-// it found is kept while no name has appeared or disappeared (VariableStore::epoch).
+// A plain variable name (no element index), folded and hashed once. It keeps the
+// variable it found in each store, with the store's stamp at the time: the stamp
+// moves whenever a store gains a new name or loses its variables for good, so a
+// kept answer holds while the stamp is unchanged (a removed variable stays where
+// it is, marked absent).
 struct NameRef {
     QString key;         // folded name
     size_t hash = 0;     // of the key, as the variable stores hash it
     bool plain = false;  // no element index: the name is the whole text
-    mutable Variable* found = nullptr;
-    mutable quint64 epoch = ~quint64(0);
+    mutable Variable* local = nullptr;
+    mutable Variable* global = nullptr;
+    mutable quint64 localStamp = 0;
+    mutable quint64 globalStamp = 0;
 };
 
-// Variables by folded name. A Variable stays where it is until it is removed, so
-// its address may be kept while epoch() is unchanged: the epoch moves whenever a
-// name appears or disappears in any store, or a store is replaced.
+// Variables by folded name. A Variable stays where it is while the store lives:
+// removing a name marks its variable absent (its value dropped) and the same name
+// made again takes the same place. stamp() identifies the store and its set of
+// places; it changes when a place is added or the places are dropped (clear), and
+// moves with the places when the store is moved.
 class VariableStore {
 public:
     VariableStore() = default;
-    VariableStore(VariableStore&& other) noexcept : map_(std::move(other.map_)) { ++epoch_; }
+    VariableStore(VariableStore&& other) noexcept : map_(std::move(other.map_)), stamp_(other.stamp_) {
+        other.map_.clear();
+        other.stamp_ = nextStamp();
+    }
     VariableStore& operator=(VariableStore&& other) noexcept {
         map_ = std::move(other.map_);
-        ++epoch_;
+        stamp_ = other.stamp_;
+        other.map_.clear();
+        other.stamp_ = nextStamp();
         return *this;
     }
-    ~VariableStore() { ++epoch_; }
 
     Variable* find(const QString& name) { return findKey(foldKey(name)); }
     Variable* findKey(const QString& key) {
         if (map_.empty()) return nullptr;
         auto it = map_.find(key);
-        return it == map_.end() ? nullptr : &it->second;
+        return it == map_.end() || it->second.absent() ? nullptr : &it->second;
     }
-    Variable* findRef(const NameRef& ref) {
+    // The place of a name, absent or not; null when the name never had one.
+    Variable* placeOf(const NameRef& ref) {
         if (map_.empty()) return nullptr;
         auto it = map_.find(VariableKey{&ref.key, ref.hash});
         return it == map_.end() ? nullptr : &it->second;
@@ -166,16 +182,20 @@ public:
     Variable& slot(const QString& key, const QString& name);
     bool remove(const QString& name) { return removeKey(foldKey(name)); }
     bool removeKey(const QString& key);
+    // Drops every variable and place.
     void clear() {
         map_.clear();
-        ++epoch_;
+        stamp_ = nextStamp();
     }
-    bool isEmpty() const { return map_.empty(); }
-    static quint64 epoch() { return epoch_; }
+    // Marks every variable absent, keeping the places for the same names later.
+    void removeAll();
+    quint64 stamp() const { return stamp_; }
 
 private:
+    static quint64 nextStamp() { return ++lastStamp_; }
     std::unordered_map<QString, Variable, VariableHash, VariableKeyEqual> map_;  // key: folded name
-    static inline quint64 epoch_ = 0;
+    quint64 stamp_ = nextStamp();
+    static inline quint64 lastStamp_ = 0;
 };
 
 struct LastErrorRecord {
@@ -269,9 +289,17 @@ public:
     // The variable a name stands for (the procedure's own first, then the
     // program's), or null.
     Variable* findVariable(const NameRef& ref) {
-        return ref.epoch == VariableStore::epoch() ? ref.found : lookUpVariable(ref);
+        if (ref.localStamp != locals.stamp()) {
+            ref.local = locals.placeOf(ref);
+            ref.localStamp = locals.stamp();
+        }
+        if (ref.local && !ref.local->absent()) return ref.local;
+        if (ref.globalStamp != globals.stamp()) {
+            ref.global = globals.placeOf(ref);
+            ref.globalStamp = globals.stamp();
+        }
+        return ref.global && !ref.global->absent() ? ref.global : nullptr;
     }
-    Variable* lookUpVariable(const NameRef& ref);
     // The variable a plain name stands for, made (as a program variable) when missing.
     Variable& variableSlot(const NameRef& ref, const QString& name);
     // The plan of a plain variable name (no element index); null for other names.

@@ -147,15 +147,6 @@ ExprPlan buildExprPlan(const QString& input) {
     return p;
 }
 
-Variable* VKS::lookUpVariable(const NameRef& ref) {
-    const quint64 now = VariableStore::epoch();
-    Variable* v = locals.findRef(ref);
-    if (!v) v = globals.findRef(ref);
-    ref.found = v;
-    ref.epoch = now;
-    return v;
-}
-
 NameRef buildNameRef(const QString& name) {
     NameRef r;
     r.plain = !name.contains(u'（') && !name.contains(u'(');
