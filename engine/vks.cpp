@@ -164,6 +164,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         const QStringView head = QStringView(line).left(3);
         if (head == u"手順は") skipping = true;
         if (!skipping && !line.endsWith(u'：')) runLine(index);
+        if (nestedRunDepth == 0 && !retiredPlans.empty()) retiredPlans.clear();
         jumpFlag = false;
         if (head == u"終わり") skipping = false;
         index = lineCounter[0] + 1;
@@ -227,17 +228,19 @@ void VKS::runComnd(const QString& statement) {
 }
 
 void VKS::runLine(int index) {
-    const QString& line = programLines[index];
+    const QString& line = std::as_const(programLines)[index];
     if (line.isEmpty()) return;
     // Each line keeps its plan while its text stays the same piece of memory.
     if (size_t(index) >= lineSlots.size()) lineSlots.resize(programLines.size());
     LineSlot& slot = lineSlots[index];
     if (slot.text.constData() != line.constData() || slot.text.size() != line.size()) {
+        // A statement running now may be this line's old plan: it is kept until
+        // the program's current top-level line is done.
+        if (slot.plan) retiredPlans.push_back(std::move(slot.plan));
         slot.plan = statementPlans->get(line, buildStatementPlan);
         slot.text = line;
     }
-    const std::shared_ptr<const StatementPlan> plan = slot.plan;
-    runPlan(plan.get());
+    runPlan(slot.plan.get());
 }
 
 // "X＝X＆…": appends to X's text where it lies instead of copying it, when X
@@ -276,6 +279,14 @@ void VKS::runPlan(const StatementPlan* plan) {
         runCondition();
         return;
     case StatementPlan::Kind::Assignment: {
+        if (plan->arithmeticAtHand) {
+            // Numbers and variables only: nothing runs that could read the record.
+            double number;
+            if (arithmeticAtHand(*plan->value->arithmetic, &number)) {
+                variableSlot(plan->target, plan->record.verb).setNumber(number);
+                return;
+            }
+        }
         loadRecord(stmt, plan->record);
         if (plan->propertyTarget && finishPropertyAssignment(*this)) return;
         if (const VerbEntry* item = plan->setting) {
@@ -294,6 +305,7 @@ void VKS::runPlan(const StatementPlan* plan) {
             setVariable(target, evalPlan(value));
         } else if (value.kind == ExprPlan::Kind::Concat && appendInPlace(*plan, value)) {
         } else if (value.kind == ExprPlan::Kind::Arithmetic && !value.embeds) {
+            plan->arithmeticAtHand = !plan->propertyTarget;
             // A number is stored as a number; its text is made when read.
             const double number = arithmetic(*value.arithmetic);
             variableSlot(plan->target, target).setNumber(number);

@@ -283,6 +283,9 @@ public:
     bool isArithmetic(QStringView text) const;
     double arithmetic(const QString& text);
     double arithmetic(const ArithmeticPlan& plan);
+    // The value of arithmetic whose operands are all numbers or existing plain
+    // variables, found without running anything; false (and nothing done) otherwise.
+    bool arithmeticAtHand(const ArithmeticPlan& plan, double* value);
     QString evalPlan(const ExprPlan& plan);
     // toNumber(evalPlan(plan)), without making a text where a number is at hand.
     double evalPlanNumber(const ExprPlan& plan);
@@ -407,6 +410,9 @@ private:
         std::shared_ptr<const StatementPlan> plan;
     };
     std::vector<LineSlot> lineSlots;  // the plan of each program line, by index
+    // Line plans replaced while statements may still run them; dropped between
+    // the program's top-level lines.
+    std::vector<std::shared_ptr<const StatementPlan>> retiredPlans;
     std::vector<VariableStore> spareLocals;  // emptied local stores, kept for the next calls
     char* stackBase_ = nullptr;
     size_t stackBudget_ = 0;

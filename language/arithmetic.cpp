@@ -173,7 +173,12 @@ double VKS::arithmetic(const QString& text) {
     return arithmetic(*plan);
 }
 
-double VKS::arithmetic(const ArithmeticPlan& plan) {
+namespace {
+
+// Evaluates postfix arithmetic. An operand that is no number and no existing
+// plain variable is evaluated by `other`; when that answers false, so does this.
+template <typename Other>
+bool evaluate(VKS& e, const ArithmeticPlan& plan, double* value, Other other) {
     const std::vector<Token>& tokens = plan.tokens;
     double small[24];
     std::vector<double> large;
@@ -189,15 +194,16 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
                 stack[depth++] = t.number;
             } else {
                 // Set once and kept by the token, which outlives this evaluation.
-                if (!t.plan) t.plan = exprPlans->get(t.text, buildExprPlan);
+                if (!t.plan) t.plan = e.exprPlans->get(t.text, buildExprPlan);
                 const ExprPlan& operand = *t.plan;
                 if (operand.kind == ExprPlan::Kind::Name && !operand.embeds && operand.args.isEmpty()) {
-                    if (const Variable* v = findVariable(operand.ref)) {
+                    if (const Variable* v = e.findVariable(operand.ref)) {
                         stack[depth++] = v->number();
                         continue;
                     }
                 }
-                stack[depth++] = evalPlanNumber(operand);
+                if (!other(operand, &stack[depth])) return false;
+                ++depth;
             }
             continue;
         }
@@ -230,7 +236,23 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
         }
         if (std::isfinite(r)) left = r;
     }
-    return depth == 0 ? 0 : stack[0];
+    *value = depth == 0 ? 0 : stack[0];
+    return true;
+}
+
+}  // namespace
+
+double VKS::arithmetic(const ArithmeticPlan& plan) {
+    double value = 0;
+    evaluate(*this, plan, &value, [this](const ExprPlan& operand, double* slot) {
+        *slot = evalPlanNumber(operand);
+        return true;
+    });
+    return value;
+}
+
+bool VKS::arithmeticAtHand(const ArithmeticPlan& plan, double* value) {
+    return evaluate(*this, plan, value, [](const ExprPlan&, double*) { return false; });
 }
 
 }  // namespace vks

@@ -79,8 +79,8 @@ PassEnd runPass(VKS& e, int first, int end) {
     for (int i = first; i < end; ++i) {
         if (e.stopping()) return PassEnd::Left;
         if (e.leaveProcedureFlag || e.leaveLoopFlag) continue;
-        const QString& line = e.programLines[i];
-        if (line.isEmpty() || line.endsWith(u'：')) continue;
+        const QString& line = std::as_const(e.programLines)[i];
+        if (line.isEmpty() || line.back() == u'：') continue;
         e.contextCounter() = i;
         e.runLine(i);
         if (e.jumpFlag) {

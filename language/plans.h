@@ -157,6 +157,8 @@ struct StatementPlan {
     bool toHost = false;                 // a statement addressed to the host
     NameRef target;                      // an assignment's target
     mutable std::shared_ptr<const ExprPlan> value;  // an assignment's value, when first needed
+    // A plain target and an arithmetic value: tried first with the operands at hand.
+    mutable bool arithmeticAtHand = false;
 };
 
 StatementPlan buildStatementPlan(const QString& statement);
