@@ -59,29 +59,22 @@ Variable& VariableStore::insert(const QString& name, const QString& value) {
 
 Variable& VariableStore::slot(const QString& key, const QString& name) {
     auto [it, added] = map_.try_emplace(key);
+    if (added) stamp_ = nextStamp();
     Variable& v = it->second;
-    if (added) {
-        stamp_ = nextStamp();
-    } else if (v.absent_) {
-        v = Variable();  // made again: empty, under the name as now written
-    }
-    if (v.name.isEmpty()) v.name = name;
+    revive(v, name);  // made again: empty, under the name as now written
     return v;
 }
 
 bool VariableStore::removeKey(const QString& key) {
     auto it = map_.find(key);
     if (it == map_.end() || it->second.absent_) return false;
-    it->second = Variable();
-    it->second.absent_ = true;
+    drop(it->second);
     return true;
 }
 
 void VariableStore::removeAll() {
     for (auto& [key, v] : map_) {
-        if (v.absent_) continue;
-        v = Variable();
-        v.absent_ = true;
+        if (!v.absent_) drop(v);
     }
 }
 
@@ -358,7 +351,12 @@ void VKS::runPlan(const StatementPlan* plan) {
 bool VKS::runProcedure(const QString& name, void* event) {
     auto it = procedures.constFind(foldKey(name));
     if (it == procedures.constEnd()) return false;
-    const Procedure proc = *it;
+    return runProcedure(*it, event);
+}
+
+bool VKS::runProcedure(const Procedure& called, void* event) {
+    const Procedure proc = called;
+    const QString& name = proc.name;
     if (stackExhausted()) {
         reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
                     Icon::Error, proc.name, QString(), 1001);
@@ -411,7 +409,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
         locals = std::move(spareLocals.back());
         spareLocals.pop_back();
     }
-    for (qsizetype i = 0; i < params.size(); ++i) locals.slot(params[i]->key, params[i]->name).setText(values[i]);
+    for (qsizetype i = 0; i < params.size(); ++i) localSlot(*params[i]->ref, params[i]->name).setText(values[i]);
     if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
@@ -589,6 +587,7 @@ void VKS::scanProcedures() {
                         param.name = trimSpaces(text.mid(open + 1, close - open - 1));
                         param.valid = true;
                         param.key = foldKey(param.name);
+                        param.ref = std::make_shared<const NameRef>(buildNameRef(param.name));
                     }
                     p.paramList.append(param);
                 }

@@ -21,6 +21,7 @@ namespace vks {
 
 struct StatementPlan;
 struct ExprPlan;
+struct NameRef;
 struct ArithmeticPlan;
 struct ConditionPlans;
 struct ArgumentsPlan;
@@ -36,6 +37,7 @@ struct ProcedureParam {
     QString particle;  // "に" is read as "へ"
     QString text;      // as written, for the report when it has no "］"
     bool valid = false;  // false: no "］", the text is reported at each call
+    std::shared_ptr<const NameRef> ref;  // the name, when valid
 };
 
 struct Procedure {
@@ -189,6 +191,16 @@ public:
     }
     // Marks every variable absent, keeping the places for the same names later.
     void removeAll();
+    // A place of this store made a variable again (empty, named `name`) when absent.
+    static void revive(Variable& v, const QString& name) {
+        if (v.absent_) v = Variable();
+        if (v.name.isEmpty()) v.name = name;
+    }
+    // Marks the variable at a place of this store absent.
+    static void drop(Variable& v) {
+        v = Variable();
+        v.absent_ = true;
+    }
     quint64 stamp() const { return stamp_; }
 
 private:
@@ -256,6 +268,8 @@ public:
 
     // ---- run loop pieces
     bool runProcedure(const QString& name, void* eventObject = nullptr);
+    // Runs a procedure of `procedures` (copied first: the procedure may scan them again).
+    bool runProcedure(const Procedure& proc, void* eventObject = nullptr);
     void resetRunState();
     void endRun();
     void joinContinuationLines();
@@ -305,6 +319,10 @@ public:
     }
     // The variable a plain name stands for, made (as a program variable) when missing.
     Variable& variableSlot(const NameRef& ref, const QString& name);
+    // The procedure's own variable of a plain name, made when missing.
+    Variable& localSlot(const NameRef& ref, const QString& name);
+    // Removes the program's variable of a plain name, if there is one.
+    void removeGlobal(const NameRef& ref);
     // The plan of a plain variable name (no element index); null for other names.
     std::shared_ptr<const NameRef> nameRef(const QString& name);
     // Assigns a number to a variable or element, as setVariable with formatNumber(value).

@@ -222,6 +222,14 @@ bool evaluate(VKS& e, const ArithmeticPlan& plan, double* value, Other other) {
         case '/': r = right == 0 ? left : left / right; break;
         case '^': r = std::pow(left, right); break;
         case '%': {
+            // Whole numbers at hand (the usual case) need no rounding.
+            if (std::fabs(left) < 9e15 && std::fabs(right) < 9e15) {
+                const long long a = static_cast<long long>(left), b = static_cast<long long>(right);
+                if (double(a) == left && double(b) == right && b != 0) {
+                    r = double(a % b);
+                    break;
+                }
+            }
             const double a = roundHalfEven(left), b = roundHalfEven(right);
             if (b == 0) r = left;
             else if (std::fabs(a) < 9e15 && std::fabs(b) < 9e15) r = double(static_cast<long long>(a) % static_cast<long long>(b));

@@ -90,8 +90,8 @@ struct ExprPlan {
     NameRef ref;                         // the name folded
     const VerbEntry* function = nullptr;  // a built-in function of that name
     bool constantTable = false;           // a word of the constants table (205)
-    // Whether the name is a procedure's, as of VKS::procedureGeneration.
-    mutable bool procedure = false;
+    // The procedure of that name (in VKS::procedures), as of VKS::procedureGeneration.
+    mutable const Procedure* procedure = nullptr;
     mutable quint64 procedureGeneration = ~quint64(0);
 };
 ExprPlan buildExprPlan(const QString& text);
@@ -144,6 +144,12 @@ struct ConditionPlans {
     Recent recent[64];
     std::vector<LineInfo> roles;        // by line index
     QStringList otherwiseIfConditions;  // by line index: the text after 他でもし
+    // By the index of a block's first line: its depth and its last line, read once per scan.
+    struct BlockExtent {
+        int depth = -1;
+        int last = -1;
+    };
+    std::vector<BlockExtent> blockExtents;
 };
 
 struct StatementPlan {

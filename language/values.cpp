@@ -157,7 +157,32 @@ NameRef buildNameRef(const QString& name) {
 
 Variable& VKS::variableSlot(const NameRef& ref, const QString& name) {
     if (Variable* v = findVariable(ref)) return *v;
+    // findVariable has just read the name's place among the program's variables.
+    if (ref.global) {
+        VariableStore::revive(*ref.global, name);
+        return *ref.global;
+    }
     return globals.slot(ref.key, name);
+}
+
+Variable& VKS::localSlot(const NameRef& ref, const QString& name) {
+    if (ref.localStamp != locals.stamp()) {
+        ref.local = locals.placeOf(ref);
+        ref.localStamp = locals.stamp();
+    }
+    if (ref.local) {
+        VariableStore::revive(*ref.local, name);
+        return *ref.local;
+    }
+    return locals.slot(ref.key, name);
+}
+
+void VKS::removeGlobal(const NameRef& ref) {
+    if (ref.globalStamp != globals.stamp()) {
+        ref.global = globals.placeOf(ref);
+        ref.globalStamp = globals.stamp();
+    }
+    if (ref.global && !ref.global->absent()) VariableStore::drop(*ref.global);
 }
 
 std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return nameRefs->get(name, buildNameRef); }
@@ -204,10 +229,11 @@ QString VKS::evalPlan(const ExprPlan& p) {
     // (a procedure's result variable would otherwise hide its own recursive calls).
     auto isProcedure = [this, &p]() {
         if (p.procedureGeneration != procedureGeneration) {
-            p.procedure = procedures.contains(p.ref.key);
+            const auto it = procedures.constFind(p.ref.key);
+            p.procedure = it != procedures.constEnd() ? &*it : nullptr;
             p.procedureGeneration = procedureGeneration;
         }
-        return p.procedure;
+        return p.procedure != nullptr;
     };
     const bool procedureCall = !p.args.isEmpty() && isProcedure();
     if (!procedureCall) {
@@ -250,11 +276,12 @@ QString VKS::evalPlan(const ExprPlan& p) {
             resultText = p.args;
         }
         valueCallArgs = &argValues;
-        runProcedure(name);
+        // Evaluating the arguments may have scanned the procedures again.
+        if (isProcedure()) runProcedure(*p.procedure);
         valueCallArgs = nullptr;
         QString value;
         if (const Variable* v = findVariable(p.ref)) value = v->text();
-        globals.removeKey(p.ref.key);
+        removeGlobal(p.ref);
         return value == kNo ? QString() : value;
     }
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
@@ -383,17 +410,21 @@ ArgumentsPlan buildArgumentsPlan(const QString& text) {
 QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots) {
     // Kept alive while evaluation adds plans.
     const std::shared_ptr<const ArgumentsPlan> plan = argumentPlans->get(text, buildArgumentsPlan);
-    QStringList pieces = plan->pieces;
-    if (pieces.size() > maxSlots) pieces.resize(maxSlots);
-    if (evaluate) {
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            std::shared_ptr<const ExprPlan>& piece = plan->plans[size_t(i)];
-            if (pieces[i].isEmpty()) continue;  // empty stays empty
-            if (!piece) piece = exprPlans->get(pieces[i], buildExprPlan);
-            pieces[i] = evalPlan(*piece);  // the plan is kept by the arguments' plan
+    const qsizetype n = std::min(plan->pieces.size(), qsizetype(maxSlots));
+    if (!evaluate) return n == plan->pieces.size() ? plan->pieces : plan->pieces.first(n);
+    QStringList values;
+    values.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& text = plan->pieces[i];
+        if (text.isEmpty()) {  // empty stays empty
+            values.append(text);
+            continue;
         }
+        std::shared_ptr<const ExprPlan>& piece = plan->plans[size_t(i)];
+        if (!piece) piece = exprPlans->get(text, buildExprPlan);
+        values.append(evalPlan(*piece));  // the plan is kept by the arguments' plan
     }
-    return pieces;
+    return values;
 }
 
 QString VKS::evalList(const QString& text, bool evaluate) {
