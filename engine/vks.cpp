@@ -374,15 +374,15 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         }
         params.append(&p);
     }
-    QVarLengthArray<QString, 8> values;
+    QVarLengthArray<CallValue, 8> values;
     const bool valueCall = valueCallArgs != nullptr;
     bool ownName = false;
     QString ownValue, keptOwn, callVerb;
     if (valueCall) {
         // Called as a value: parameters take the call's arguments in order.
-        const QStringList& args = *valueCallArgs;
+        const std::vector<CallValue>& args = *valueCallArgs;
         valueCallArgs = nullptr;
-        for (qsizetype i = 0; i < params.size(); ++i) values.append(i < args.size() ? args[i] : QString());
+        for (qsizetype i = 0; i < params.size(); ++i) values.append(size_t(i) < args.size() ? args[size_t(i)] : CallValue());
     } else {
         // Take every argument text first: evaluating one may run statements that
         // reuse the statement record.
@@ -392,7 +392,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
             extractArgs(stmt, {&slot});
             texts.append(slot);
         }
-        for (const QString& t : texts) values.append(evalArg(t));
+        for (const QString& t : texts) values.append(CallValue(evalArg(t)));
         callVerb = stmt.verb;
         const QString callArg = stmt.arg1;
         if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
@@ -409,7 +409,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         locals = std::move(spareLocals.back());
         spareLocals.pop_back();
     }
-    for (qsizetype i = 0; i < params.size(); ++i) localSlot(*params[i]->ref, params[i]->name).setText(values[i]);
+    for (qsizetype i = 0; i < params.size(); ++i) values[i].storeIn(localSlot(*params[i]->ref, params[i]->name));
     if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
@@ -430,7 +430,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         const QString& line = std::as_const(programLines)[index];
         if (stopping() || leaveProcedureFlag || line == u"終わり") break;
         lineCounter[1] = index;
-        if (!line.endsWith(u'：')) runLine(index);
+        if (!line.isEmpty() && line.back() != u'：') runLine(index);
         if (jumpFlag) {
             jumpFlag = false;
             index = lineCounter[1] + 1;

@@ -210,6 +210,27 @@ private:
     static inline quint64 lastStamp_ = 0;
 };
 
+// A value as evaluation hands it on: a text, or a whole number below 10^15 whose
+// text (formatNumber) is made only when someone reads it.
+struct CallValue {
+    QString text;
+    double number = 0;
+    bool isNumber = false;
+    CallValue() = default;
+    CallValue(QString t) : text(std::move(t)) {}
+    static CallValue whole(double n) {
+        CallValue v;
+        v.number = n;
+        v.isNumber = true;
+        return v;
+    }
+    QString toText() const { return isNumber ? formatNumber(number) : text; }
+    void storeIn(Variable& v) const {
+        if (isNumber) v.setNumber(number);
+        else v.setText(text);
+    }
+};
+
 struct LastErrorRecord {
     QString message;
     int number = 0;
@@ -301,6 +322,8 @@ public:
     // variables, found without running anything; false (and nothing done) otherwise.
     bool arithmeticAtHand(const ArithmeticPlan& plan, double* value);
     QString evalPlan(const ExprPlan& plan);
+    // evalPlan, where a procedure called as a value may hand on its number.
+    CallValue evalPlanValue(const ExprPlan& plan);
     // toNumber(evalPlan(plan)), without making a text where a number is at hand.
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
@@ -387,7 +410,7 @@ public:
     QString droppedFiles;
     SettingValues settings;
     // Set just before a procedure is called as a value: its arguments, evaluated.
-    const QStringList* valueCallArgs = nullptr;
+    const std::vector<CallValue>* valueCallArgs = nullptr;
     void* eventObject = nullptr;
     void* lastObject = nullptr;
 

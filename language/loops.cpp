@@ -154,8 +154,16 @@ void commandRepeat(VKS& e) {
     // After a pass: step the counter; true when the loop has reached its end.
     auto stepCounter = [&]() -> bool {
         if (!hasCounter) return false;
-        const double value = readCounter();
-        writeCounter(down ? value - 1 : value + 1);
+        double value;
+        if (counter->plain) {
+            // The variable is read and written in one place (made, empty, when gone).
+            Variable& v = e.variableSlot(*counter, counterName);
+            value = v.number();
+            v.setNumber(down ? value - 1 : value + 1);
+        } else {
+            value = readCounter();
+            writeCounter(down ? value - 1 : value + 1);
+        }
         if (!conditional) return false;
         if (endless) return false;
         return down ? value <= endValue : value >= endValue;

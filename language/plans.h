@@ -42,6 +42,7 @@ private:
 NameRef buildNameRef(const QString& name);
 
 struct ExprPlan;
+struct ArgumentsPlan;
 
 // Arithmetic in postfix order.
 struct ArithmeticToken {
@@ -87,6 +88,7 @@ struct ExprPlan {
     std::shared_ptr<const ArithmeticPlan> arithmetic;
     // Name: `bare` is the text without enclosing brackets, split into name and arguments.
     QString bare, name, args;
+    mutable std::shared_ptr<const ArgumentsPlan> argsPlan;  // args split, when first needed
     NameRef ref;                         // the name folded
     const VerbEntry* function = nullptr;  // a built-in function of that name
     bool constantTable = false;           // a word of the constants table (205)
