@@ -229,6 +229,30 @@ Operand evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>
     return o;
 }
 
+// An operand's whole number when it is at hand without running anything: a
+// written number, an existing variable holding a whole number, or arithmetic on
+// such; false (nothing done) otherwise.
+bool wholeAtHand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot, double* value) {
+    if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
+    const ExprPlan& p = *slot;  // kept by the condition's plan
+    switch (p.kind) {
+    case ExprPlan::Kind::Literal:
+        if (!p.plainNumber) return false;
+        *value = p.number;
+        return true;
+    case ExprPlan::Kind::Arithmetic:
+        if (p.embeds || !e.arithmeticAtHand(*p.arithmetic, value) || !wholeNumber(*value)) return false;
+        if (*value == 0) *value = 0;
+        return true;
+    case ExprPlan::Kind::Name:
+        if (p.embeds || !p.args.isEmpty()) return false;
+        if (const Variable* v = e.findVariable(p.ref)) return v->exactNumber(value);
+        return false;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -249,6 +273,21 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
     if (p.malformed) {
         e.reportError(3, Icon::Warning);
         return false;
+    }
+    if (!p.isTest && p.kind >= Equal && p.kind <= LessEqual) {
+        // Two whole numbers at hand compare as numbers; nothing has run when they are not.
+        double a, b;
+        if (wholeAtHand(e, p.subjectText, p.subject, &a) && wholeAtHand(e, p.rightText, p.right, &b)) {
+            switch (p.kind) {
+            case Equal: return a == b;
+            case NotEqual: return a != b;
+            case Greater: return a > b;
+            case Less: return a < b;
+            case GreaterEqual: return a >= b;
+            case LessEqual: return a <= b;
+            default: break;
+            }
+        }
     }
     Operand subject = evalOperand(e, p.subjectText, p.subject);
     if (p.isTest) return decideTest(e, p.kind, subject.asText(), p.pattern);
