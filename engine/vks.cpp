@@ -242,12 +242,15 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     if (!value.left) value.left = exprPlans->get(value.leftText, buildExprPlan);
     if (!value.right) value.right = exprPlans->get(value.rightText, buildExprPlan);
     const ExprPlan& left = *value.left;
-    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.key != plan.target.key)
+    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash ||
+        left.ref.key != plan.target.key)
         return false;
     Variable* v = findVariable(left.ref);
     if (!v) return false;
     QString before = v->text();
-    const QString rest = evalPlan(*value.right);
+    const ExprPlan& right = *value.right;
+    const bool written = right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds);
+    const QString rest = written ? right.literal : evalPlan(right);
     Variable* now = findVariable(plan.target);
     if (now && now->holdsText(before)) {
         before = QString();  // the variable's text is no longer shared: it grows where it is
@@ -272,6 +275,15 @@ void VKS::runPlan(const StatementPlan* plan) {
         runCondition();
         return;
     case StatementPlan::Kind::Assignment: {
+        if (const ExprPlan* value = plan->value.get();
+            value && value->kind == ExprPlan::Kind::Concat && value->right && plan->target.plain && !plan->setting &&
+            !plan->propertyTarget) {
+            // "X＝X＆「text」": appending a written text runs nothing that could read the record.
+            const ExprPlan& right = *value->right;
+            if ((right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds)) &&
+                appendInPlace(*plan, *value))
+                return;
+        }
         if (plan->arithmeticAtHand) {
             // Numbers and variables only: nothing runs that could read the record.
             double number;
