@@ -202,6 +202,13 @@ public:
         v.absent_ = true;
     }
     quint64 stamp() const { return stamp_; }
+    // No variable (places of removed ones do not count).
+    bool isEmpty() const {
+        for (const auto& entry : map_) {
+            if (!entry.second.absent_) return false;
+        }
+        return true;
+    }
 
 private:
     static quint64 nextStamp() { return ++lastStamp_; }
