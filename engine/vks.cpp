@@ -59,16 +59,23 @@ Variable& VariableStore::insert(const QString& name, const QString& value) {
 
 Variable& VariableStore::slot(const QString& key, const QString& name) {
     auto [it, added] = map_.try_emplace(key);
-    if (added) ++epoch_;
+    if (added) stamp_ = nextStamp();
     Variable& v = it->second;
-    if (v.name.isEmpty()) v.name = name;
+    revive(v, name);  // made again: empty, under the name as now written
     return v;
 }
 
 bool VariableStore::removeKey(const QString& key) {
-    if (map_.erase(key) == 0) return false;
-    ++epoch_;
+    auto it = map_.find(key);
+    if (it == map_.end() || it->second.absent_) return false;
+    drop(it->second);
     return true;
+}
+
+void VariableStore::removeAll() {
+    for (auto& [key, v] : map_) {
+        if (!v.absent_) drop(v);
+    }
 }
 
 // ---------------------------------------------------------------- engine
@@ -150,6 +157,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         const QStringView head = QStringView(line).left(3);
         if (head == u"手順は") skipping = true;
         if (!skipping && !line.endsWith(u'：')) runLine(index);
+        if (nestedRunDepth == 0 && !retiredPlans.empty()) retiredPlans.clear();
         jumpFlag = false;
         if (head == u"終わり") skipping = false;
         index = lineCounter[0] + 1;
@@ -213,17 +221,19 @@ void VKS::runComnd(const QString& statement) {
 }
 
 void VKS::runLine(int index) {
-    const QString& line = programLines[index];
+    const QString& line = std::as_const(programLines)[index];
     if (line.isEmpty()) return;
     // Each line keeps its plan while its text stays the same piece of memory.
     if (size_t(index) >= lineSlots.size()) lineSlots.resize(programLines.size());
     LineSlot& slot = lineSlots[index];
     if (slot.text.constData() != line.constData() || slot.text.size() != line.size()) {
+        // A statement running now may be this line's old plan: it is kept until
+        // the program's current top-level line is done.
+        if (slot.plan) retiredPlans.push_back(std::move(slot.plan));
         slot.plan = statementPlans->get(line, buildStatementPlan);
         slot.text = line;
     }
-    const std::shared_ptr<const StatementPlan> plan = slot.plan;
-    runPlan(plan.get());
+    runPlan(slot.plan.get());
 }
 
 // "X＝X＆…": appends to X's text where it lies instead of copying it, when X
@@ -232,12 +242,15 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     if (!value.left) value.left = exprPlans->get(value.leftText, buildExprPlan);
     if (!value.right) value.right = exprPlans->get(value.rightText, buildExprPlan);
     const ExprPlan& left = *value.left;
-    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.key != plan.target.key)
+    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash ||
+        left.ref.key != plan.target.key)
         return false;
     Variable* v = findVariable(left.ref);
     if (!v) return false;
     QString before = v->text();
-    const QString rest = evalPlan(*value.right);
+    const ExprPlan& right = *value.right;
+    const bool written = right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds);
+    const QString rest = written ? right.literal : evalPlan(right);
     Variable* now = findVariable(plan.target);
     if (now && now->holdsText(before)) {
         before = QString();  // the variable's text is no longer shared: it grows where it is
@@ -262,6 +275,23 @@ void VKS::runPlan(const StatementPlan* plan) {
         runCondition();
         return;
     case StatementPlan::Kind::Assignment: {
+        if (const ExprPlan* value = plan->value.get();
+            value && value->kind == ExprPlan::Kind::Concat && value->right && plan->target.plain && !plan->setting &&
+            !plan->propertyTarget) {
+            // "X＝X＆「text」": appending a written text runs nothing that could read the record.
+            const ExprPlan& right = *value->right;
+            if ((right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds)) &&
+                appendInPlace(*plan, *value))
+                return;
+        }
+        if (plan->arithmeticAtHand) {
+            // Numbers and variables only: nothing runs that could read the record.
+            double number;
+            if (arithmeticAtHand(*plan->value->arithmetic, &number)) {
+                variableSlot(plan->target, plan->record.verb).setNumber(number);
+                return;
+            }
+        }
         loadRecord(stmt, plan->record);
         if (plan->propertyTarget && finishPropertyAssignment(*this)) return;
         if (const VerbEntry* item = plan->setting) {
@@ -280,6 +310,7 @@ void VKS::runPlan(const StatementPlan* plan) {
             setVariable(target, evalPlan(value));
         } else if (value.kind == ExprPlan::Kind::Concat && appendInPlace(*plan, value)) {
         } else if (value.kind == ExprPlan::Kind::Arithmetic && !value.embeds) {
+            plan->arithmeticAtHand = !plan->propertyTarget;
             // A number is stored as a number; its text is made when read.
             const double number = arithmetic(*value.arithmetic);
             variableSlot(plan->target, target).setNumber(number);
@@ -332,7 +363,12 @@ void VKS::runPlan(const StatementPlan* plan) {
 bool VKS::runProcedure(const QString& name, void* event) {
     auto it = procedures.constFind(foldKey(name));
     if (it == procedures.constEnd()) return false;
-    const Procedure proc = *it;
+    return runProcedure(*it, event);
+}
+
+bool VKS::runProcedure(const Procedure& called, void* event) {
+    const Procedure proc = called;
+    const QString& name = proc.name;
     if (stackExhausted()) {
         reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
                     Icon::Error, proc.name, QString(), 1001);
@@ -350,15 +386,15 @@ bool VKS::runProcedure(const QString& name, void* event) {
         }
         params.append(&p);
     }
-    QVarLengthArray<QString, 8> values;
+    QVarLengthArray<CallValue, 8> values;
     const bool valueCall = valueCallArgs != nullptr;
     bool ownName = false;
     QString ownValue, keptOwn, callVerb;
     if (valueCall) {
         // Called as a value: parameters take the call's arguments in order.
-        const QStringList& args = *valueCallArgs;
+        const std::vector<CallValue>& args = *valueCallArgs;
         valueCallArgs = nullptr;
-        for (qsizetype i = 0; i < params.size(); ++i) values.append(i < args.size() ? args[i] : QString());
+        for (qsizetype i = 0; i < params.size(); ++i) values.append(size_t(i) < args.size() ? args[size_t(i)] : CallValue());
     } else {
         // Take every argument text first: evaluating one may run statements that
         // reuse the statement record.
@@ -368,7 +404,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
             extractArgs(stmt, {&slot});
             texts.append(slot);
         }
-        for (const QString& t : texts) values.append(evalArg(t));
+        for (const QString& t : texts) values.append(CallValue(evalArg(t)));
         callVerb = stmt.verb;
         const QString callArg = stmt.arg1;
         if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
@@ -385,7 +421,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
         locals = std::move(spareLocals.back());
         spareLocals.pop_back();
     }
-    for (qsizetype i = 0; i < params.size(); ++i) locals.slot(params[i]->key, params[i]->name).setText(values[i]);
+    for (qsizetype i = 0; i < params.size(); ++i) values[i].storeIn(localSlot(*params[i]->ref, params[i]->name));
     if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
@@ -406,7 +442,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
         const QString& line = std::as_const(programLines)[index];
         if (stopping() || leaveProcedureFlag || line == u"終わり") break;
         lineCounter[1] = index;
-        if (!line.endsWith(u'：')) runLine(index);
+        if (!line.isEmpty() && line.back() != u'：') runLine(index);
         if (jumpFlag) {
             jumpFlag = false;
             index = lineCounter[1] + 1;
@@ -420,7 +456,7 @@ bool VKS::runProcedure(const QString& name, void* event) {
     leaveBlockFlag = keptLeaveBlock;
     jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
-    locals.clear();
+    locals.removeAll();
     if (spareLocals.size() < 16) spareLocals.push_back(std::move(locals));
     locals = std::move(keptLocals);
     if (ownName) {
@@ -563,6 +599,7 @@ void VKS::scanProcedures() {
                         param.name = trimSpaces(text.mid(open + 1, close - open - 1));
                         param.valid = true;
                         param.key = foldKey(param.name);
+                        param.ref = std::make_shared<const NameRef>(buildNameRef(param.name));
                     }
                     p.paramList.append(param);
                 }

@@ -21,6 +21,7 @@ namespace vks {
 
 struct StatementPlan;
 struct ExprPlan;
+struct NameRef;
 struct ArithmeticPlan;
 struct ConditionPlans;
 struct ArgumentsPlan;
@@ -36,6 +37,7 @@ struct ProcedureParam {
     QString particle;  // "に" is read as "へ"
     QString text;      // as written, for the report when it has no "］"
     bool valid = false;  // false: no "］", the text is reported at each call
+    std::shared_ptr<const NameRef> ref;  // the name, when valid
 };
 
 struct Procedure {
@@ -67,6 +69,8 @@ public:
         }
         return number_;
     }
+    // A removed variable keeps its place in its store, marked absent.
+    bool absent() const { return absent_; }
     void setText(const QString& text) {
         text_ = text;
         state_ = kHasText;
@@ -101,12 +105,14 @@ public:
     const std::vector<qsizetype>& lineStarts() const;
 
 private:
+    friend class VariableStore;
     void setOtherNumber(double value);
     static constexpr unsigned char kHasText = 1, kHasNumber = 2, kExact = 4;
     mutable QString text_;
     mutable double number_ = 0;
     mutable unsigned char state_ = kHasText;
     mutable std::shared_ptr<std::vector<qsizetype>> rows_;
+    bool absent_ = false;
 };
 
 // Variables are found by folded name; a name read once keeps its hash (NameRef).
@@ -126,37 +132,49 @@ struct VariableKeyEqual {
     bool operator()(const QString& a, const VariableKey& b) const noexcept { return a == *b.key; }
 };
 
-// A plain variable name (no element index), folded and hashed once. The variable
-// it found is kept while no name has appeared or disappeared (VariableStore::epoch).
+// A plain variable name (no element index), folded and hashed once. It keeps the
+// variable it found in each store, with the store's stamp at the time: the stamp
+// moves whenever a store gains a new name or loses its variables for good, so a
+// kept answer holds while the stamp is unchanged (a removed variable stays where
+// it is, marked absent).
 struct NameRef {
     QString key;         // folded name
     size_t hash = 0;     // of the key, as the variable stores hash it
     bool plain = false;  // no element index: the name is the whole text
-    mutable Variable* found = nullptr;
-    mutable quint64 epoch = ~quint64(0);
+    mutable Variable* local = nullptr;
+    mutable Variable* global = nullptr;
+    mutable quint64 localStamp = 0;
+    mutable quint64 globalStamp = 0;
 };
 
-// Variables by folded name. A Variable stays where it is until it is removed, so
-// its address may be kept while epoch() is unchanged: the epoch moves whenever a
-// name appears or disappears in any store, or a store is replaced.
+// Variables by folded name. A Variable stays where it is while the store lives:
+// removing a name marks its variable absent (its value dropped) and the same name
+// made again takes the same place. stamp() identifies the store and its set of
+// places; it changes when a place is added or the places are dropped (clear), and
+// moves with the places when the store is moved.
 class VariableStore {
 public:
     VariableStore() = default;
-    VariableStore(VariableStore&& other) noexcept : map_(std::move(other.map_)) { ++epoch_; }
+    VariableStore(VariableStore&& other) noexcept : map_(std::move(other.map_)), stamp_(other.stamp_) {
+        other.map_.clear();
+        other.stamp_ = nextStamp();
+    }
     VariableStore& operator=(VariableStore&& other) noexcept {
         map_ = std::move(other.map_);
-        ++epoch_;
+        stamp_ = other.stamp_;
+        other.map_.clear();
+        other.stamp_ = nextStamp();
         return *this;
     }
-    ~VariableStore() { ++epoch_; }
 
     Variable* find(const QString& name) { return findKey(foldKey(name)); }
     Variable* findKey(const QString& key) {
         if (map_.empty()) return nullptr;
         auto it = map_.find(key);
-        return it == map_.end() ? nullptr : &it->second;
+        return it == map_.end() || it->second.absent() ? nullptr : &it->second;
     }
-    Variable* findRef(const NameRef& ref) {
+    // The place of a name, absent or not; null when the name never had one.
+    Variable* placeOf(const NameRef& ref) {
         if (map_.empty()) return nullptr;
         auto it = map_.find(VariableKey{&ref.key, ref.hash});
         return it == map_.end() ? nullptr : &it->second;
@@ -166,16 +184,58 @@ public:
     Variable& slot(const QString& key, const QString& name);
     bool remove(const QString& name) { return removeKey(foldKey(name)); }
     bool removeKey(const QString& key);
+    // Drops every variable and place.
     void clear() {
         map_.clear();
-        ++epoch_;
+        stamp_ = nextStamp();
     }
-    bool isEmpty() const { return map_.empty(); }
-    static quint64 epoch() { return epoch_; }
+    // Marks every variable absent, keeping the places for the same names later.
+    void removeAll();
+    // A place of this store made a variable again (empty, named `name`) when absent.
+    static void revive(Variable& v, const QString& name) {
+        if (v.absent_) v = Variable();
+        if (v.name.isEmpty()) v.name = name;
+    }
+    // Marks the variable at a place of this store absent.
+    static void drop(Variable& v) {
+        v = Variable();
+        v.absent_ = true;
+    }
+    quint64 stamp() const { return stamp_; }
+    // No variable (places of removed ones do not count).
+    bool isEmpty() const {
+        for (const auto& entry : map_) {
+            if (!entry.second.absent_) return false;
+        }
+        return true;
+    }
 
 private:
+    static quint64 nextStamp() { return ++lastStamp_; }
     std::unordered_map<QString, Variable, VariableHash, VariableKeyEqual> map_;  // key: folded name
-    static inline quint64 epoch_ = 0;
+    quint64 stamp_ = nextStamp();
+    static inline quint64 lastStamp_ = 0;
+};
+
+// A value as evaluation hands it on: a text, or a whole number below 10^15 whose
+// text (formatNumber) is made only when someone reads it.
+struct CallValue {
+    QString text;
+    double number = 0;
+    bool isNumber = false;
+    CallValue() = default;
+    CallValue(QString t) : text(std::move(t)) {}
+    static CallValue whole(double n) {
+        CallValue v;
+        v.number = n;
+        v.isNumber = true;
+        return v;
+    }
+    QString toText() const { return isNumber ? formatNumber(number) : text; }
+    void storeIn(Variable& v) const {
+        if (isNumber) v.setNumber(number);
+        else v.setText(text);
+    }
 };
 
 struct LastErrorRecord {
@@ -236,6 +296,8 @@ public:
 
     // ---- run loop pieces
     bool runProcedure(const QString& name, void* eventObject = nullptr);
+    // Runs a procedure of `procedures` (copied first: the procedure may scan them again).
+    bool runProcedure(const Procedure& proc, void* eventObject = nullptr);
     void resetRunState();
     void endRun();
     void joinContinuationLines();
@@ -263,17 +325,34 @@ public:
     bool isArithmetic(QStringView text) const;
     double arithmetic(const QString& text);
     double arithmetic(const ArithmeticPlan& plan);
+    // The value of arithmetic whose operands are all numbers or existing plain
+    // variables, found without running anything; false (and nothing done) otherwise.
+    bool arithmeticAtHand(const ArithmeticPlan& plan, double* value);
     QString evalPlan(const ExprPlan& plan);
+    // evalPlan, where a procedure called as a value may hand on its number.
+    CallValue evalPlanValue(const ExprPlan& plan);
     // toNumber(evalPlan(plan)), without making a text where a number is at hand.
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
     // program's), or null.
     Variable* findVariable(const NameRef& ref) {
-        return ref.epoch == VariableStore::epoch() ? ref.found : lookUpVariable(ref);
+        if (ref.localStamp != locals.stamp()) {
+            ref.local = locals.placeOf(ref);
+            ref.localStamp = locals.stamp();
+        }
+        if (ref.local && !ref.local->absent()) return ref.local;
+        if (ref.globalStamp != globals.stamp()) {
+            ref.global = globals.placeOf(ref);
+            ref.globalStamp = globals.stamp();
+        }
+        return ref.global && !ref.global->absent() ? ref.global : nullptr;
     }
-    Variable* lookUpVariable(const NameRef& ref);
     // The variable a plain name stands for, made (as a program variable) when missing.
     Variable& variableSlot(const NameRef& ref, const QString& name);
+    // The procedure's own variable of a plain name, made when missing.
+    Variable& localSlot(const NameRef& ref, const QString& name);
+    // Removes the program's variable of a plain name, if there is one.
+    void removeGlobal(const NameRef& ref);
     // The plan of a plain variable name (no element index); null for other names.
     std::shared_ptr<const NameRef> nameRef(const QString& name);
     // Assigns a number to a variable or element, as setVariable with formatNumber(value).
@@ -338,7 +417,7 @@ public:
     QString droppedFiles;
     SettingValues settings;
     // Set just before a procedure is called as a value: its arguments, evaluated.
-    const QStringList* valueCallArgs = nullptr;
+    const std::vector<CallValue>* valueCallArgs = nullptr;
     void* eventObject = nullptr;
     void* lastObject = nullptr;
 
@@ -379,6 +458,9 @@ private:
         std::shared_ptr<const StatementPlan> plan;
     };
     std::vector<LineSlot> lineSlots;  // the plan of each program line, by index
+    // Line plans replaced while statements may still run them; dropped between
+    // the program's top-level lines.
+    std::vector<std::shared_ptr<const StatementPlan>> retiredPlans;
     std::vector<VariableStore> spareLocals;  // emptied local stores, kept for the next calls
     char* stackBase_ = nullptr;
     size_t stackBudget_ = 0;

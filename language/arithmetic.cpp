@@ -173,8 +173,72 @@ double VKS::arithmetic(const QString& text) {
     return arithmetic(*plan);
 }
 
-double VKS::arithmetic(const ArithmeticPlan& plan) {
+namespace {
+
+// One operator on two numbers; a result that is no finite number leaves the left one.
+[[gnu::always_inline]] inline double apply(char op, double left, double right) {
+    double r = left;
+    switch (op) {
+    case '+': r = left + right; break;
+    case '-': r = left - right; break;
+    case '*': r = left * right; break;
+    case '/': r = right == 0 ? left : left / right; break;
+    case '^': r = std::pow(left, right); break;
+    case '%': {
+        // Whole numbers at hand (the usual case) need no rounding.
+        if (std::fabs(left) < 9e15 && std::fabs(right) < 9e15) {
+            const long long a = static_cast<long long>(left), b = static_cast<long long>(right);
+            if (double(a) == left && double(b) == right && b != 0) {
+                r = double(a % b);
+                break;
+            }
+        }
+        const double a = roundHalfEven(left), b = roundHalfEven(right);
+        if (b == 0) r = left;
+        else if (std::fabs(a) < 9e15 && std::fabs(b) < 9e15) r = double(static_cast<long long>(a) % static_cast<long long>(b));
+        else r = std::fmod(a, b);
+        break;
+    }
+    case '\\': {
+        const double a = roundHalfEven(left), b = roundHalfEven(right);
+        r = b == 0 ? left : std::trunc(a / b);
+        break;
+    }
+    }
+    return std::isfinite(r) ? r : left;
+}
+
+// An operand: a number written in the text, or an existing plain variable's number.
+[[gnu::always_inline]] inline bool operandAtHand(VKS& e, const Token& t, double* value) {
+    if (t.isNumber) {
+        *value = t.number;
+        return true;
+    }
+    // Set once and kept by the token, which outlives this evaluation.
+    if (!t.plan) t.plan = e.exprPlans->get(t.text, buildExprPlan);
+    const ExprPlan& operand = *t.plan;
+    if (operand.kind == ExprPlan::Kind::Name && !operand.embeds && operand.args.isEmpty()) {
+        if (const Variable* v = e.findVariable(operand.ref)) {
+            *value = v->number();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Evaluates postfix arithmetic. An operand that is no number and no existing
+// plain variable is evaluated by `other`; when that answers false, so does this.
+template <typename Other>
+bool evaluate(VKS& e, const ArithmeticPlan& plan, double* value, Other other) {
     const std::vector<Token>& tokens = plan.tokens;
+    // "A op B", the usual case.
+    if (tokens.size() == 3 && tokens[2].op != 0 && tokens[0].op == 0 && tokens[1].op == 0) {
+        double a, b;
+        if (!operandAtHand(e, tokens[0], &a) && !other(*tokens[0].plan, &a)) return false;
+        if (!operandAtHand(e, tokens[1], &b) && !other(*tokens[1].plan, &b)) return false;
+        *value = apply(tokens[2].op, a, b);
+        return true;
+    }
     double small[24];
     std::vector<double> large;
     double* stack = small;
@@ -185,20 +249,10 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
     size_t depth = 0;
     for (const Token& t : tokens) {
         if (t.op == 0) {
-            if (t.isNumber) {
-                stack[depth++] = t.number;
-            } else {
-                // Set once and kept by the token, which outlives this evaluation.
-                if (!t.plan) t.plan = exprPlans->get(t.text, buildExprPlan);
-                const ExprPlan& operand = *t.plan;
-                if (operand.kind == ExprPlan::Kind::Name && !operand.embeds && operand.args.isEmpty()) {
-                    if (const Variable* v = findVariable(operand.ref)) {
-                        stack[depth++] = v->number();
-                        continue;
-                    }
-                }
-                stack[depth++] = evalPlanNumber(operand);
+            if (!operandAtHand(e, t, &stack[depth])) {
+                if (!other(*t.plan, &stack[depth])) return false;
             }
+            ++depth;
             continue;
         }
         if (depth == 0) continue;
@@ -208,29 +262,25 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
             continue;
         }
         double& left = stack[depth - 1];
-        double r = left;
-        switch (t.op) {
-        case '+': r = left + right; break;
-        case '-': r = left - right; break;
-        case '*': r = left * right; break;
-        case '/': r = right == 0 ? left : left / right; break;
-        case '^': r = std::pow(left, right); break;
-        case '%': {
-            const double a = roundHalfEven(left), b = roundHalfEven(right);
-            if (b == 0) r = left;
-            else if (std::fabs(a) < 9e15 && std::fabs(b) < 9e15) r = double(static_cast<long long>(a) % static_cast<long long>(b));
-            else r = std::fmod(a, b);
-            break;
-        }
-        case '\\': {
-            const double a = roundHalfEven(left), b = roundHalfEven(right);
-            r = b == 0 ? left : std::trunc(a / b);
-            break;
-        }
-        }
-        if (std::isfinite(r)) left = r;
+        left = apply(t.op, left, right);
     }
-    return depth == 0 ? 0 : stack[0];
+    *value = depth == 0 ? 0 : stack[0];
+    return true;
+}
+
+}  // namespace
+
+double VKS::arithmetic(const ArithmeticPlan& plan) {
+    double value = 0;
+    evaluate(*this, plan, &value, [this](const ExprPlan& operand, double* slot) {
+        *slot = evalPlanNumber(operand);
+        return true;
+    });
+    return value;
+}
+
+bool VKS::arithmeticAtHand(const ArithmeticPlan& plan, double* value) {
+    return evaluate(*this, plan, value, [](const ExprPlan&, double*) { return false; });
 }
 
 }  // namespace vks

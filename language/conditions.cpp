@@ -229,6 +229,30 @@ Operand evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>
     return o;
 }
 
+// An operand's whole number when it is at hand without running anything: a
+// written number, an existing variable holding a whole number, or arithmetic on
+// such; false (nothing done) otherwise.
+bool wholeAtHand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot, double* value) {
+    if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
+    const ExprPlan& p = *slot;  // kept by the condition's plan
+    switch (p.kind) {
+    case ExprPlan::Kind::Literal:
+        if (!p.plainNumber) return false;
+        *value = p.number;
+        return true;
+    case ExprPlan::Kind::Arithmetic:
+        if (p.embeds || !e.arithmeticAtHand(*p.arithmetic, value) || !wholeNumber(*value)) return false;
+        if (*value == 0) *value = 0;
+        return true;
+    case ExprPlan::Kind::Name:
+        if (p.embeds || !p.args.isEmpty()) return false;
+        if (const Variable* v = e.findVariable(p.ref)) return v->exactNumber(value);
+        return false;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -249,6 +273,21 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
     if (p.malformed) {
         e.reportError(3, Icon::Warning);
         return false;
+    }
+    if (!p.isTest && p.kind >= Equal && p.kind <= LessEqual) {
+        // Two whole numbers at hand compare as numbers; nothing has run when they are not.
+        double a, b;
+        if (wholeAtHand(e, p.subjectText, p.subject, &a) && wholeAtHand(e, p.rightText, p.right, &b)) {
+            switch (p.kind) {
+            case Equal: return a == b;
+            case NotEqual: return a != b;
+            case Greater: return a > b;
+            case Less: return a < b;
+            case GreaterEqual: return a >= b;
+            case LessEqual: return a <= b;
+            default: break;
+            }
+        }
     }
     Operand subject = evalOperand(e, p.subjectText, p.subject);
     if (p.isTest) return decideTest(e, p.kind, subject.asText(), p.pattern);
@@ -365,6 +404,7 @@ LineInfo lineInfo(VKS& e, int i) {
 void scanAllBlocks(VKS& e) {
     e.conditionPlans->roles.clear();
     e.conditionPlans->otherwiseIfConditions.clear();
+    e.conditionPlans->blockExtents.clear();
     if (e.stackExhausted()) return;
     computeDepths(e, 0, false);
 }
@@ -457,8 +497,12 @@ std::shared_ptr<const IfPlan> ifPlan(VKS& e, const QString& arg) {
     return plan;
 }
 
-void runIf(VKS& e) {
-    const std::shared_ptr<const IfPlan> plan = ifPlan(e, e.stmt.arg1);
+void runIfText(VKS& e, const QString& arg);
+void runIf(VKS& e) { runIfText(e, e.stmt.arg1); }
+
+// Decides the condition `arg` ("X なら ...") and runs the right part or block.
+void runIfText(VKS& e, const QString& arg) {
+    const std::shared_ptr<const IfPlan> plan = ifPlan(e, arg);
     if (plan->error) {
         e.reportError(plan->error, Icon::Warning);
         return;
@@ -506,9 +550,17 @@ void runIf(VKS& e) {
 void blockWalk(VKS& e, bool result, int first, int depth) {
     const int last = int(e.programLines.size()) - 1;
     // The block reaches from its opener to the last line of its depth.
-    int blockEnd = first;
-    while (blockEnd <= last && e.blockDepth[blockEnd] >= depth) ++blockEnd;
-    --blockEnd;
+    std::vector<ConditionPlans::BlockExtent>& extents = e.conditionPlans->blockExtents;
+    if (extents.size() != e.blockDepth.size()) extents.assign(e.blockDepth.size(), {});
+    int blockEnd;
+    if (size_t(first) < extents.size() && extents[first].depth == depth && extents[first].last <= last) {
+        blockEnd = extents[first].last;
+    } else {
+        blockEnd = first;
+        while (blockEnd <= last && e.blockDepth[blockEnd] >= depth) ++blockEnd;
+        --blockEnd;
+        if (size_t(first) < extents.size()) extents[first] = {depth, blockEnd};
+    }
     int i = first;
     for (; !e.stopping() && !e.leaveProcedureFlag && !e.leaveBlockFlag; ++i) {
         const LineInfo info = i > last ? LineInfo{} : lineInfo(e, i);
@@ -537,9 +589,8 @@ void blockWalk(VKS& e, bool result, int first, int depth) {
             }
             if (role == LineRole::OtherwiseIf) {
                 if (result) break;
-                e.stmt.arg1 = e.conditionPlans->otherwiseIfConditions[i];
                 e.contextCounter() = i;
-                runIf(e);
+                runIfText(e, std::as_const(e.conditionPlans->otherwiseIfConditions)[i]);
                 if (e.jumpFlag) return;  // its own walk has moved past the block
                 break;
             }
@@ -557,7 +608,8 @@ void blockWalk(VKS& e, bool result, int first, int depth) {
     }
     if (e.stopping()) return;
     e.leaveBlockFlag = false;
-    int j = i;
+    // Every line from the opener to blockEnd lies at least at this depth.
+    int j = i >= first && i <= blockEnd + 1 ? blockEnd + 1 : i;
     while (j <= last && e.blockDepth[j] >= depth) ++j;
     e.contextCounter() = j - 1;
     e.jumpFlag = true;

@@ -79,8 +79,8 @@ PassEnd runPass(VKS& e, int first, int end) {
     for (int i = first; i < end; ++i) {
         if (e.stopping()) return PassEnd::Left;
         if (e.leaveProcedureFlag || e.leaveLoopFlag) continue;
-        const QString& line = e.programLines[i];
-        if (line.isEmpty() || line.endsWith(u'：')) continue;
+        const QString& line = std::as_const(e.programLines)[i];
+        if (line.isEmpty() || line.back() == u'：') continue;
         e.contextCounter() = i;
         e.runLine(i);
         if (e.jumpFlag) {
@@ -154,8 +154,16 @@ void commandRepeat(VKS& e) {
     // After a pass: step the counter; true when the loop has reached its end.
     auto stepCounter = [&]() -> bool {
         if (!hasCounter) return false;
-        const double value = readCounter();
-        writeCounter(down ? value - 1 : value + 1);
+        double value;
+        if (counter->plain) {
+            // The variable is read and written in one place (made, empty, when gone).
+            Variable& v = e.variableSlot(*counter, counterName);
+            value = v.number();
+            v.setNumber(down ? value - 1 : value + 1);
+        } else {
+            value = readCounter();
+            writeCounter(down ? value - 1 : value + 1);
+        }
         if (!conditional) return false;
         if (endless) return false;
         return down ? value <= endValue : value >= endValue;

@@ -42,6 +42,7 @@ private:
 NameRef buildNameRef(const QString& name);
 
 struct ExprPlan;
+struct ArgumentsPlan;
 
 // Arithmetic in postfix order.
 struct ArithmeticToken {
@@ -87,11 +88,12 @@ struct ExprPlan {
     std::shared_ptr<const ArithmeticPlan> arithmetic;
     // Name: `bare` is the text without enclosing brackets, split into name and arguments.
     QString bare, name, args;
+    mutable std::shared_ptr<const ArgumentsPlan> argsPlan;  // args split, when first needed
     NameRef ref;                         // the name folded
     const VerbEntry* function = nullptr;  // a built-in function of that name
     bool constantTable = false;           // a word of the constants table (205)
-    // Whether the name is a procedure's, as of VKS::procedureGeneration.
-    mutable bool procedure = false;
+    // The procedure of that name (in VKS::procedures), as of VKS::procedureGeneration.
+    mutable const Procedure* procedure = nullptr;
     mutable quint64 procedureGeneration = ~quint64(0);
 };
 ExprPlan buildExprPlan(const QString& text);
@@ -144,6 +146,12 @@ struct ConditionPlans {
     Recent recent[64];
     std::vector<LineInfo> roles;        // by line index
     QStringList otherwiseIfConditions;  // by line index: the text after 他でもし
+    // By the index of a block's first line: its depth and its last line, read once per scan.
+    struct BlockExtent {
+        int depth = -1;
+        int last = -1;
+    };
+    std::vector<BlockExtent> blockExtents;
 };
 
 struct StatementPlan {
@@ -157,6 +165,8 @@ struct StatementPlan {
     bool toHost = false;                 // a statement addressed to the host
     NameRef target;                      // an assignment's target
     mutable std::shared_ptr<const ExprPlan> value;  // an assignment's value, when first needed
+    // A plain target and an arithmetic value: tried first with the operands at hand.
+    mutable bool arithmeticAtHand = false;
 };
 
 StatementPlan buildStatementPlan(const QString& statement);

@@ -66,6 +66,46 @@ QString readElement(VKS& e, const QString& v, const NameRef& ref, const QString&
     return unescapeListItem(items[col - 1]);
 }
 
+ArgumentsPlan buildArgumentsPlan(const QString& text) {
+    ArgumentsPlan p;
+    p.pieces = splitOutsideSeparators(text);
+    p.plans.resize(size_t(p.pieces.size()));
+    return p;
+}
+
+// Argument i of a list, evaluated: a whole number at hand stays a number.
+CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
+    const QString& text = args.pieces[i];
+    if (text.isEmpty()) return CallValue();  // empty stays empty
+    std::shared_ptr<const ExprPlan>& slot = args.plans[size_t(i)];
+    if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
+    const ExprPlan& p = *slot;  // kept by the arguments' plan
+    double number;
+    switch (p.kind) {
+    case ExprPlan::Kind::Literal:
+        if (p.plainNumber) return CallValue::whole(p.number);
+        break;
+    case ExprPlan::Kind::Arithmetic:
+        if (!p.embeds) {
+            const double v = e.arithmetic(*p.arithmetic);
+            if (v == std::floor(v) && std::fabs(v) < 1e15) return CallValue::whole(v == 0 ? 0 : v);
+            return CallValue(formatNumber(v));
+        }
+        break;
+    case ExprPlan::Kind::Name:
+        if (!p.embeds && p.args.isEmpty()) {
+            if (const Variable* v = e.findVariable(p.ref)) {
+                if (v->exactNumber(&number)) return CallValue::whole(number);
+                return CallValue(v->text());
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return e.evalPlanValue(p);
+}
+
 }  // namespace
 
 ExprPlan buildExprPlan(const QString& input) {
@@ -147,15 +187,6 @@ ExprPlan buildExprPlan(const QString& input) {
     return p;
 }
 
-Variable* VKS::lookUpVariable(const NameRef& ref) {
-    const quint64 now = VariableStore::epoch();
-    Variable* v = locals.findRef(ref);
-    if (!v) v = globals.findRef(ref);
-    ref.found = v;
-    ref.epoch = now;
-    return v;
-}
-
 NameRef buildNameRef(const QString& name) {
     NameRef r;
     r.plain = !name.contains(u'（') && !name.contains(u'(');
@@ -166,7 +197,32 @@ NameRef buildNameRef(const QString& name) {
 
 Variable& VKS::variableSlot(const NameRef& ref, const QString& name) {
     if (Variable* v = findVariable(ref)) return *v;
+    // findVariable has just read the name's place among the program's variables.
+    if (ref.global) {
+        VariableStore::revive(*ref.global, name);
+        return *ref.global;
+    }
     return globals.slot(ref.key, name);
+}
+
+Variable& VKS::localSlot(const NameRef& ref, const QString& name) {
+    if (ref.localStamp != locals.stamp()) {
+        ref.local = locals.placeOf(ref);
+        ref.localStamp = locals.stamp();
+    }
+    if (ref.local) {
+        VariableStore::revive(*ref.local, name);
+        return *ref.local;
+    }
+    return locals.slot(ref.key, name);
+}
+
+void VKS::removeGlobal(const NameRef& ref) {
+    if (ref.globalStamp != globals.stamp()) {
+        ref.global = globals.placeOf(ref);
+        ref.globalStamp = globals.stamp();
+    }
+    if (ref.global && !ref.global->absent()) VariableStore::drop(*ref.global);
 }
 
 std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return nameRefs->get(name, buildNameRef); }
@@ -179,6 +235,11 @@ QString VKS::evalArg(const QString& input) {
 }
 
 QString VKS::evalPlan(const ExprPlan& p) {
+    CallValue v = evalPlanValue(p);
+    return v.isNumber ? formatNumber(v.number) : std::move(v.text);
+}
+
+CallValue VKS::evalPlanValue(const ExprPlan& p) {
     using Kind = ExprPlan::Kind;
     switch (p.kind) {
     case Kind::Literal:
@@ -213,10 +274,11 @@ QString VKS::evalPlan(const ExprPlan& p) {
     // (a procedure's result variable would otherwise hide its own recursive calls).
     auto isProcedure = [this, &p]() {
         if (p.procedureGeneration != procedureGeneration) {
-            p.procedure = procedures.contains(p.ref.key);
+            const auto it = procedures.constFind(p.ref.key);
+            p.procedure = it != procedures.constEnd() ? &*it : nullptr;
             p.procedureGeneration = procedureGeneration;
         }
-        return p.procedure;
+        return p.procedure != nullptr;
     };
     const bool procedureCall = !p.args.isEmpty() && isProcedure();
     if (!procedureCall) {
@@ -243,28 +305,38 @@ QString VKS::evalPlan(const ExprPlan& p) {
     // A procedure called as a value returns what it assigns to its own name.
     if (isProcedure()) {
         const QString name = p.name;
-        QStringList argValues;
+        std::vector<CallValue> argValues;
         if (!p.args.isEmpty()) {
-            argValues = splitFuncArgs(p.args, true);
-            QString bound;
+            if (!p.argsPlan) p.argsPlan = argumentPlans->get(p.args, buildArgumentsPlan);
+            const std::shared_ptr<const ArgumentsPlan> args = p.argsPlan;  // kept while arguments run
+            const qsizetype n = std::min(args->pieces.size(), qsizetype(64));
+            argValues.reserve(size_t(n));
+            for (qsizetype i = 0; i < n; ++i) argValues.push_back(argumentValue(*this, *args, i));
             if (argValues.size() == 1) {
-                bound = argValues[0];
+                if (p.ref.plain) argValues[0].storeIn(variableSlot(p.ref, name));
+                else setVariable(name, argValues[0].toText());
             } else {
                 QStringList escaped;
-                for (const QString& a : argValues) escaped.append(escapeListItem(a));
-                bound = escaped.join(u',');
+                for (const CallValue& a : argValues) escaped.append(escapeListItem(a.toText()));
+                const QString bound = escaped.join(u',');
+                if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
+                else setVariable(name, bound);
             }
-            if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
-            else setVariable(name, bound);
             resultText = p.args;
         }
         valueCallArgs = &argValues;
-        runProcedure(name);
+        // Evaluating the arguments may have scanned the procedures again.
+        if (isProcedure()) runProcedure(*p.procedure);
         valueCallArgs = nullptr;
-        QString value;
-        if (const Variable* v = findVariable(p.ref)) value = v->text();
-        globals.removeKey(p.ref.key);
-        return value == kNo ? QString() : value;
+        CallValue value;
+        if (const Variable* v = findVariable(p.ref)) {
+            double number;
+            if (v->exactNumber(&number)) value = CallValue::whole(number);
+            else value.text = v->text();
+        }
+        removeGlobal(p.ref);
+        if (!value.isNumber && value.text == kNo) return CallValue();
+        return value;
     }
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
     return p.bare;
@@ -288,7 +360,8 @@ double VKS::evalPlanNumber(const ExprPlan& p) {
     default:
         break;
     }
-    return toNumber(evalPlan(p));
+    const CallValue v = evalPlanValue(p);
+    return v.isNumber ? v.number : toNumber(v.text);
 }
 
 double VKS::evalNumber(const QString& text) { return toNumber(evalArg(text)); }
@@ -380,29 +453,25 @@ void VKS::setVariableNumber(const QString& name, double value) {
 
 void VKS::deleteVariable(const QString& name) { globals.remove(name); }
 
-namespace {
-ArgumentsPlan buildArgumentsPlan(const QString& text) {
-    ArgumentsPlan p;
-    p.pieces = splitOutsideSeparators(text);
-    p.plans.resize(size_t(p.pieces.size()));
-    return p;
-}
-}  // namespace
 
 QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots) {
     // Kept alive while evaluation adds plans.
     const std::shared_ptr<const ArgumentsPlan> plan = argumentPlans->get(text, buildArgumentsPlan);
-    QStringList pieces = plan->pieces;
-    if (pieces.size() > maxSlots) pieces.resize(maxSlots);
-    if (evaluate) {
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            std::shared_ptr<const ExprPlan>& piece = plan->plans[size_t(i)];
-            if (pieces[i].isEmpty()) continue;  // empty stays empty
-            if (!piece) piece = exprPlans->get(pieces[i], buildExprPlan);
-            pieces[i] = evalPlan(*piece);  // the plan is kept by the arguments' plan
+    const qsizetype n = std::min(plan->pieces.size(), qsizetype(maxSlots));
+    if (!evaluate) return n == plan->pieces.size() ? plan->pieces : plan->pieces.first(n);
+    QStringList values;
+    values.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& text = plan->pieces[i];
+        if (text.isEmpty()) {  // empty stays empty
+            values.append(text);
+            continue;
         }
+        std::shared_ptr<const ExprPlan>& piece = plan->plans[size_t(i)];
+        if (!piece) piece = exprPlans->get(text, buildExprPlan);
+        values.append(evalPlan(*piece));  // the plan is kept by the arguments' plan
     }
-    return pieces;
+    return values;
 }
 
 QString VKS::evalList(const QString& text, bool evaluate) {
