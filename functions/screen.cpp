@@ -10,6 +10,7 @@
 
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
+#include "gui/x11_desktop.h"
 #include "language/colors.h"
 #include "language/lists.h"
 #include "language/numbers.h"
@@ -90,9 +91,13 @@ void functionDcHandle(VKS& e) {
 }
 VKS_FUNCTION(209, functionDcHandle);
 
+// マウスカーソル: the program's pointer while one is set, else the current window's own.
 void functionMousePointer(VKS& e) {
-    if (GuiObjects* g = objectsOf(e))
-        e.functionResult = QString::number(g->backend().get(g->currentWindow(), Prop::Cursor).toInt());
+    GuiObjects* g = objectsOf(e);
+    if (!g) return;
+    int pointer = g->backend().applicationCursor();
+    if (pointer == 0) pointer = g->backend().get(g->currentWindow(), Prop::Cursor).toInt();
+    e.functionResult = QString::number(pointer);
 }
 VKS_FUNCTION(210, functionMousePointer);
 
@@ -217,11 +222,17 @@ void functionPressedKey(VKS& e) {
 }
 VKS_FUNCTION(225, functionPressedKey);
 
-// 起動中プログラム一覧: the titles of the visible windows (this program's own).
+// 起動中プログラム一覧: the titles of the desktop's windows, front first, as
+// the window manager lists them; without one, this program's visible windows.
 void functionWindowTitles(VKS& e) {
     GuiObjects* g = objectsOf(e);
     if (!g) return;
     QStringList titles;
+    if (gui::desktopWindowTitles(&titles) == gui::DesktopResult::Done) {
+        for (QString& t : titles) t = escapeListItem(t);
+        e.functionResult = titles.join(u',');
+        return;
+    }
     for (gui::ObjId w : g->windows()) {
         const QString title = g->backend().get(w, Prop::Caption).toString();
         if (g->backend().get(w, Prop::Visible).toBool() && !title.isEmpty()) titles.append(escapeListItem(title));

@@ -154,6 +154,12 @@ public:
     // bitmap for any other name. False when it cannot be written.
     virtual bool savePicture(ObjId id, const QString& file, int jpegQuality) = 0;
 
+    // ---- the mouse pointer of the whole program, shown over every window
+    // and control (a pointer number; 99 a picture file; 0 gives each object
+    // its own pointer back). False when the picture cannot be loaded.
+    virtual bool setApplicationCursor(int pointer, const QString& file) = 0;
+    virtual int applicationCursor() const = 0;
+
 private:
     EventSink* sink_ = nullptr;
 };

@@ -155,6 +155,8 @@ private:
     QString pressedButton_, pressedKey_;
     QPoint mousePosition_;
     int relayDepth_ = 0;
+    // 描画ロック is one flag for the application; the window whose painting it locks.
+    bool drawLock_ = false;
     ObjId drawLocked_ = 0;
 };
 

@@ -104,6 +104,8 @@ void GuiObjects::reset(VKS&) {
     mainWindow_ = loadWindow(QString(), QString(), 0);
     currentWindow_ = drawTarget_ = mainWindow_;
     drawLocked_ = 0;
+    drawLock_ = false;
+    backend_->setApplicationCursor(0, QString());
 }
 
 void GuiObjects::endRun(VKS&) {
@@ -591,10 +593,9 @@ void GuiObjects::processEvents(VKS&) { backend_->processEvents(); }
 
 void GuiObjects::setWindowBackground(VKS&, qint32 color) { backend_->set(currentWindow(), Prop::BackColor, color); }
 
+// The pointer of the whole program: over every window and control, whatever their own.
 void GuiObjects::setMousePointer(VKS&, int pointer, const QString& file) {
-    const ObjId w = currentWindow();
-    if (pointer == 99) backend_->set(w, Prop::CursorFile, file);
-    backend_->set(w, Prop::Cursor, pointer);
+    backend_->setApplicationCursor(pointer, file);
 }
 
 QString GuiObjects::clipboardText(VKS&) { return backend_->clipboardText(); }

@@ -46,7 +46,7 @@ QString PropertyWords::readWindow(const QString& w) {
     if (w == u"描画スタイル") return number(Prop::DrawStyle);
     if (w == u"透明度") return number(Prop::Opacity);
     if (w == u"最前面") return yesNo(Prop::Topmost);
-    if (w == u"描画ロック") return yesNo(Prop::DrawLock);
+    if (w == u"描画ロック") return yesNoText(o_.drawLock_);
     if (w == u"座標") return scaleModeWord(get(Prop::ScaleMode).toInt());
     if (w == u"タスクバー表示") return yesNo(Prop::Taskbar);
     if (w == u"最小化ボタン") return yesNo(Prop::MinButton);
@@ -142,7 +142,18 @@ bool PropertyWords::setWindow(const QString& w, const SetValue& v) {
         return true;
     }
     if (w == u"最前面") return set(Prop::Topmost, v.on()), true;
-    if (w == u"描画ロック") return set(Prop::DrawLock, v.on()), true;
+    if (w == u"描画ロック") {
+        // One lock for the application, on one window at a time: locking a
+        // window releases the one locked before, and releasing needs no window.
+        if (o_.drawLocked_ != id_ && o_.alive(o_.drawLocked_)) b_.set(o_.drawLocked_, Prop::DrawLock, false);
+        o_.drawLock_ = v.on();
+        o_.drawLocked_ = v.on() ? id_ : 0;
+        set(Prop::DrawLock, v.on());
+        // Locked, the window keeps what is drawn and shows it once released.
+        set(Prop::AutoRedraw, v.on());
+        if (v.on()) b_.repaint(id_);
+        return true;
+    }
     if (w == u"変形") return set(Prop::WindowShape, v.whole() == 1), true;
     if (w == u"座標") {
         if (const int mode = scaleModeOf(v.value)) set(Prop::ScaleMode, mode);

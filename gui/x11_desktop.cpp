@@ -1,5 +1,7 @@
 #include "gui/x11_desktop.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QThread>
 
@@ -200,6 +202,29 @@ DesktopResult activateDesktopWindow(const QString& title, qint64 processId) {
         return DesktopResult::Done;
     }
     return DesktopResult::NotFound;
+}
+
+DesktopResult desktopWindowTitles(QStringList* titles) {
+    Connection c;
+    Display* d = c.get();
+    if (!d) return DesktopResult::Unsupported;
+    const XWindow root = x11().defaultRoot(d);
+    // The stacking list runs from the bottom up; the plain list is a fallback.
+    QByteArray list = property(d, root, "_NET_CLIENT_LIST_STACKING", 33 /* XA_WINDOW */);
+    const bool stacking = !list.isEmpty();
+    if (!stacking) list = property(d, root, "_NET_CLIENT_LIST", 33);
+    if (list.isEmpty()) return DesktopResult::Unsupported;
+    QList<XWindow> windows;
+    for (qsizetype at = 0; at + qsizetype(sizeof(long)) <= list.size(); at += sizeof(long))
+        windows.append(*reinterpret_cast<const XWindow*>(list.constData() + at));
+    if (stacking) std::reverse(windows.begin(), windows.end());
+    titles->clear();
+    for (XWindow w : windows) {
+        if (!property(d, w, "WM_TRANSIENT_FOR", 33).isEmpty()) continue;
+        const QString title = titleOf(d, w);
+        if (!title.isEmpty()) titles->append(title);
+    }
+    return DesktopResult::Done;
 }
 
 DesktopResult sendDesktopKeys(const QList<UiEvent>& keys) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "gui/backend.h"
 
@@ -18,6 +19,11 @@ bool x11DesktopAvailable();
 // Brings the top-level window whose title is exactly `title` to the front;
 // with `processId` not 0, the first window of that process instead.
 DesktopResult activateDesktopWindow(const QString& title, qint64 processId = 0);
+
+// The titles of the top-level windows the window manager lists, the one in
+// front first, without owned windows (dialogs) and windows without a title.
+// Unsupported without an X11 display or a window manager that lists them.
+DesktopResult desktopWindowTitles(QStringList* titles);
 
 // Types the keys (KeyDown and KeyUp events with virtual-key codes and the
 // typed text, as parseSendKeys makes them) into the focused window.

@@ -5,6 +5,7 @@
 
 #include "engine/vks.h"
 #include "language/brackets.h"
+#include "language/concat_mark.h"
 #include "language/lists.h"
 #include "language/numbers.h"
 #include "language/plans.h"
@@ -126,7 +127,7 @@ ExprPlan buildExprPlan(const QString& input) {
 
     // Concatenation at the first "＆" outside brackets: 「A＆B」＆C gives A＆B and C.
     if (text.contains(u'＆')) {
-        const qsizetype amp = findFirstOutside(text, u"＆", kConcatBrackets);
+        const qsizetype amp = findConcatMark(text);
         if (amp > 0) {
             p.kind = Kind::Concat;
             p.leftText = text.left(amp - 1);

@@ -88,6 +88,30 @@ with tempfile.TemporaryDirectory(prefix="vks-cli-") as HOME:
           rc == 0 and "ウィンドウを使えません" not in err and os.path.exists(saved) and open(saved, "rb").read() == b"\x89\x9f\x82\xb7",
           (rc, out, err))
 
+    # In a terminal without a display, a window that is shown says once why nothing appears.
+    import pty
+    shown = script("shown.vks", "ウィンドウ2を作る\nウィンドウ3を作る\nウィンドウ2を表示\n「続き」を表示\n")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update(HOME=HOME, XDG_CONFIG_HOME=os.path.join(HOME, "config"), TMPDIR=os.path.join(HOME, "tmp"))
+    leader, follower = pty.openpty()
+    p = subprocess.run([VAKUSU, shown], stdout=subprocess.PIPE, stderr=follower, env=env, cwd=HOME, timeout=60)
+    os.close(follower)
+    note = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        note += chunk
+    os.close(leader)
+    note = note.decode("utf-8", "replace")
+    check("a window shown in a terminal: one note on the terminal, the run goes on",
+          p.returncode == 0 and p.stdout == "続き\n".encode() and note.count("ウィンドウは表示されません") == 1, (p, note))
+    rc, out, err = run([shown])
+    check("the note is not written into a captured error output", rc == 0 and err == "", (rc, err))
+
 passed = sum(results)
 failed = len(results) - passed
 print(f"{passed} passed, {failed} failed")

@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
@@ -12,6 +17,14 @@
 
 namespace vks::gui {
 namespace {
+
+bool stderrIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
 
 void printProblem(const QString& text) {
     const QByteArray b = QStringLiteral("vakusu: %1\n").arg(text).toUtf8();
@@ -41,6 +54,13 @@ bool installHeadless(VKS& engine, const QString& eventsFile, QString* error) {
     GuiObjects& objects = installObjects(engine, std::move(backend));
     model->setResolver([&objects](const QString& name) { return objects.lookUp(name); });
     model->setProblemReporter(printProblem);
+    // At a terminal, say why no window appears and how to end a script that
+    // waits for its windows.
+    if (eventsFile.isEmpty() && stderrIsTerminal()) {
+        model->setWindowShownNotice([] {
+            printProblem(QStringLiteral("画面がないので、ウィンドウは表示されません。終わらないときは Ctrl+C で止めてください。"));
+        });
+    }
     return true;
 }
 

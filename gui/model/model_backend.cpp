@@ -196,6 +196,7 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
         return true;
     case Prop::Visible:
         if (k == Kind::Window && value.toBool() && !props_.get(id, Prop::Visible).toBool()) exposeWindow(id);
+        if (k == Kind::Window && value.toBool() && windowShown_) std::exchange(windowShown_, nullptr)();
         props_.set(id, prop, value);
         if (k == Kind::Window && value.toBool()) active_ = id;
         if (!value.toBool() && focused_ == id) focused_ = 0;
@@ -588,7 +589,7 @@ void ModelBackend::userKey(ObjId id, int code, int shift, const QString& typed) 
         send(ev);
         const Kind k = props_.kind(id);
         // A single-line box drops the Enter it is given.
-        if (objs_.contains(id) && isTextKind(k) && !(code == 13 && k != Kind::MultiText)) {
+        if (objs_.contains(id) && isTextKind(k) && !(code == 13 && k != Kind::MultiText) && code != 8 && code != 27) {
             const QString text = props_.get(id, Prop::Text).toString();
             const int at = std::clamp(props_.get(id, Prop::SelStart).toInt(), 0, int(text.size()));
             const QString add = code == 13 ? QStringLiteral("\r\n") : typed;
@@ -629,8 +630,9 @@ void ModelBackend::play(const ScriptedEvent& s) {
         if (code == 0) return problem(s, QStringLiteral("unknown key %1").arg(arg(0)));
         focus(id);
         QString typed;
-        if (arg(1).toInt() == 0 && (code == 13 || code == 32 || (code >= 48 && code <= 90)))
-            typed = code == 13 ? QStringLiteral("\r") : QString(QChar(char16_t(code)));
+        // Enter, BackSpace and Esc are typed as their control characters.
+        if (arg(1).toInt() == 0 && (code == 13 || code == 8 || code == 27 || code == 32 || (code >= 48 && code <= 90)))
+            typed = QString(QChar(char16_t(code)));
         if (objs_.contains(id)) userKey(id, code, arg(1).toInt(), typed);
     } else if (a == u"type") {
         focus(id);
@@ -675,6 +677,12 @@ void ModelBackend::play(const ScriptedEvent& s) {
     } else {
         problem(s, QStringLiteral("unknown action %1").arg(a));
     }
+}
+
+bool ModelBackend::setApplicationCursor(int pointer, const QString& file) {
+    if (pointer == 99 && !QFileInfo(toNativePath(file)).isFile()) return false;
+    appCursor_ = pointer;
+    return true;
 }
 
 }  // namespace vks::gui

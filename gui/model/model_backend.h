@@ -47,6 +47,8 @@ public:
     void setResolver(std::function<ObjId(const QString&)> resolve) { resolve_ = std::move(resolve); }
     // Where problems with scripted events are reported (a line of text each).
     void setProblemReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
+    // Called once, when the first window is shown.
+    void setWindowShownNotice(std::function<void()> notice) { windowShown_ = std::move(notice); }
     qint64 now() const { return now_; }
     bool hasObject(ObjId id) const { return objs_.contains(id); }
     Kind kindOf(ObjId id) const { return props_.kind(id); }
@@ -90,6 +92,9 @@ public:
     void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
     // Headless objects show only their background colour; that is what is written.
     bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
+    // A picture pointer must exist as a file, as on screen.
+    bool setApplicationCursor(int pointer, const QString& file) override;
+    int applicationCursor() const override { return appCursor_; }
     // Docking (gui/model/model_object_io.cpp): where a docked object goes
     // within its parent; `wanted` for one that is not docked.
     Rect dockedPlace(ObjId id, const Rect& wanted) const;
@@ -129,6 +134,7 @@ private:
     QList<ScriptedEvent> events_;
     std::function<ObjId(const QString&)> resolve_;
     std::function<void(const QString&)> report_;
+    std::function<void()> windowShown_;
     bool virtual_ = false;
     qint64 now_ = 0;
     QElapsedTimer real_;
@@ -137,6 +143,7 @@ private:
     ObjId active_ = 0;
     QString clipboard_;
     int zCounter_ = 0;
+    int appCursor_ = 0;
     int delivering_ = 0;
     std::unique_ptr<QTimer> pump_;
     QList<ObjId> paints_;   // windows shown or grown: repainted when events run

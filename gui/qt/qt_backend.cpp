@@ -807,6 +807,22 @@ bool QtBackend::applyCursor(ObjId id, int shape, const QString& file) {
     return true;
 }
 
+// The program's pointer stands over every window and control's own, until 0.
+bool QtBackend::setApplicationCursor(int pointer, const QString& file) {
+    QCursor cursor;
+    if (pointer == 99) {
+        const QPixmap p(toNativePath(file));
+        if (p.isNull()) return false;
+        cursor = QCursor(p);
+    } else if (pointer != 0) {
+        cursor = QCursor(cursorShape(pointer));
+    }
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    if (pointer != 0) QGuiApplication::setOverrideCursor(cursor);
+    appCursor_ = pointer;
+    return true;
+}
+
 // ---------------------------------------------------------------- geometry
 
 Rect QtBackend::geometry(ObjId id) const {

@@ -70,6 +70,8 @@ public:
     // gui/qt/qt_find_save.cpp
     void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
     bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
+    bool setApplicationCursor(int pointer, const QString& file) override;
+    int applicationCursor() const override { return appCursor_; }
 
 private:
     struct Item {
@@ -89,6 +91,7 @@ private:
     QHash<ObjId, Item> items_;
     PropertyStore props_;
     std::unique_ptr<RelayFilter> filter_;
+    int appCursor_ = 0;
 };
 
 }  // namespace vks::gui

@@ -203,8 +203,10 @@ bool RelayFilter::eventFilter(QObject* watched, QEvent* event) {
         ev.type = event->type() == QEvent::KeyPress ? EvType::KeyDown : EvType::KeyUp;
         backend_.send(ev);
         const QString text = ke->text();
-        if (ev.type == EvType::KeyDown && !text.isEmpty() && (text[0] >= u' ' || text[0] == u'\r') &&
-            (ev.shift & 6) == 0) {
+        // Printable characters, Enter, BackSpace and Esc are typed into the object.
+        const bool typed = !text.isEmpty() && (text[0] >= u' ' || text[0] == u'\r' || text[0] == u'\b' ||
+                                               text[0] == QChar(27));
+        if (ev.type == EvType::KeyDown && typed && (ev.shift & 6) == 0) {
             ev.type = EvType::KeyPress;
             ev.text = text;
             backend_.send(ev);

@@ -1,0 +1,86 @@
+// On real widgets (QT_QPA_PLATFORM=offscreen): the one drawing lock of the
+// program, its mouse pointer over every window, and keys typed as control
+// characters.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "engine/vks.h"
+#include "gui/gui_objects.h"
+#include "gui/qt/qt_backend.h"
+#include "gui/qt/qt_frontend.h"
+
+namespace vks::gui {
+namespace {
+
+struct FinishRun {
+    VKS engine;
+    QtFrontEnd ui;
+    QtBackend* backend = nullptr;
+    GuiObjects* objects = nullptr;
+    QStringList boxes;
+
+    FinishRun() {
+        engine.ui = &ui;
+        auto b = std::make_unique<QtBackend>();
+        backend = b.get();
+        objects = &installObjects(engine, std::move(b));
+        QtFrontEnd::boxResponder = [this](const QString& text, int) {
+            boxes.append(text);
+            return int(ButtonOk);
+        };
+    }
+    ~FinishRun() { QtFrontEnd::boxResponder = nullptr; }
+    void start(const QString& program) {
+        engine.run(program, 0, QString(), -1);
+        engine.engineState = 0;
+    }
+    void command(const QString& line) { engine.runComnd(line); }
+    QWidget* widget(const QString& name) { return backend->widget(objects->lookUp(name)); }
+};
+
+TEST(GuiFinishQt, OneDrawingLockForTheProgram) {
+    FinishRun r;
+    r.start(QStringLiteral("ウィンドウ2を作る\r\nウィンドウ3を作る\r\nウィンドウ2を表示\r\nウィンドウ3を表示\r\n"));
+    QWidget* w2 = r.widget(QStringLiteral("ウィンドウ2"));
+    QWidget* w3 = r.widget(QStringLiteral("ウィンドウ3"));
+    ASSERT_TRUE(w2 && w3);
+    r.command(QStringLiteral("ウィンドウ2の描画ロックは　1"));
+    EXPECT_FALSE(w2->updatesEnabled());
+    // Locking another window moves the lock there; releasing it anywhere frees it.
+    r.command(QStringLiteral("ウィンドウ3の描画ロックは　1"));
+    EXPECT_TRUE(w2->updatesEnabled());
+    EXPECT_FALSE(w3->updatesEnabled());
+    r.command(QStringLiteral("ウィンドウ2の描画ロックは　0"));
+    EXPECT_TRUE(w3->updatesEnabled());
+}
+
+TEST(GuiFinishQt, PointerStandsOverEveryWindowUntilReset) {
+    FinishRun r;
+    r.start(QStringLiteral("ウィンドウ2を作る\r\nマウスカーソルは　砂時計\r\n"));
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    r.command(QStringLiteral("マウスカーソルは　十文字"));
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    r.command(QStringLiteral("マウスカーソルは　標準"));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+// Esc has no key name of its own: its number names the procedure.
+TEST(GuiFinishQt, BackSpaceAndEscAreTypedIntoATextBox) {
+    FinishRun r;
+    r.start(QStringLiteral("テキスト1を作る\r\nウィンドウ0を表示\r\n"
+                           "手順は　テキスト1にBackSpaceを入力\r\n  「BS」を表示\r\n終わり\r\n"
+                           "手順は　テキスト1に27を入力\r\n  「Esc」を表示\r\n終わり\r\n"));
+    QWidget* text = r.widget(QStringLiteral("テキスト1"));
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(text->window()));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_EQ(r.boxes, (QStringList{QStringLiteral("BS"), QStringLiteral("Esc")}));
+}
+
+}  // namespace
+}  // namespace vks::gui
