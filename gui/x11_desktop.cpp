@@ -210,9 +210,10 @@ DesktopResult desktopWindowTitles(QStringList* titles) {
     if (!d) return DesktopResult::Unsupported;
     const XWindow root = x11().defaultRoot(d);
     // The stacking list runs from the bottom up; the plain list is a fallback.
-    QByteArray list = property(d, root, "_NET_CLIENT_LIST_STACKING", 33 /* XA_WINDOW */);
+    // Window lists are of type WINDOW; any type of 32-bit items is taken.
+    QByteArray list = property(d, root, "_NET_CLIENT_LIST_STACKING", 0 /* AnyPropertyType */);
     const bool stacking = !list.isEmpty();
-    if (!stacking) list = property(d, root, "_NET_CLIENT_LIST", 33);
+    if (!stacking) list = property(d, root, "_NET_CLIENT_LIST", 0);
     if (list.isEmpty()) return DesktopResult::Unsupported;
     QList<XWindow> windows;
     for (qsizetype at = 0; at + qsizetype(sizeof(long)) <= list.size(); at += sizeof(long))
