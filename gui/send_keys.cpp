@@ -47,6 +47,17 @@ int codeOfChar(QChar c) {
     }
 }
 
+// Named keys that type a character as well: Enter, Tab, BackSpace and Esc.
+QString typedOfNamedKey(int code) {
+    switch (code) {
+    case 13: return QStringLiteral("\r");
+    case 9: return QStringLiteral("\t");
+    case 8: return QStringLiteral("\b");
+    case 27: return QString(QChar(27));
+    default: return QString();
+    }
+}
+
 void addKey(QList<UiEvent>* out, int code, int shift, const QString& typed) {
     UiEvent ev;
     ev.key = code;
@@ -117,7 +128,7 @@ bool parseSendKeys(const QString& keys, QList<UiEvent>* events) {
                 } else {
                     const int code = codeOfNamedKey(name.toUpper());
                     if (code == 0) return false;
-                    addKey(&out, code, held, code == 13 ? QStringLiteral("\r") : code == 9 ? QStringLiteral("\t") : QString());
+                    addKey(&out, code, held, typedOfNamedKey(code));
                 }
             }
         } else {

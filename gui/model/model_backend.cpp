@@ -344,14 +344,22 @@ void ModelBackend::sendKeys(const QList<UiEvent>& keys) {
         if (!objs_.contains(target)) return;
         UiEvent ev = k;
         ev.target = target;
-        if (ev.type == EvType::KeyPress && isTextKind(props_.kind(target)) && ev.text != u"\r") {
+        const Kind kind = props_.kind(target);
+        if (ev.type == EvType::KeyPress && isTextKind(kind)) {
             send(ev);
-            if (objs_.contains(target)) {
-                const QString text = props_.get(target, Prop::Text).toString();
-                const int at = std::clamp(props_.get(target, Prop::SelStart).toInt(), 0, int(text.size()));
-                setText(target, text.left(at) + ev.text + text.mid(at), true);
-                if (objs_.contains(target)) props_.set(target, Prop::SelStart, at + int(ev.text.size()));
+            if (!objs_.contains(target)) continue;
+            const QChar c = ev.text.size() == 1 ? ev.text[0] : QChar();
+            if (c == u'\b' || c == QChar(27)) {
+                typeControl(target, c);
+                continue;
             }
+            // Enter breaks the line of a multi-line box; a single-line box drops it.
+            const QString add = c == u'\r' ? (kind == Kind::MultiText ? QStringLiteral("\r\n") : QString()) : ev.text;
+            if (add.isEmpty()) continue;
+            const QString text = props_.get(target, Prop::Text).toString();
+            const int at = std::clamp(props_.get(target, Prop::SelStart).toInt(), 0, int(text.size()));
+            setText(target, text.left(at) + add + text.mid(at), true);
+            if (objs_.contains(target)) props_.set(target, Prop::SelStart, at + int(add.size()));
             continue;
         }
         send(ev);
@@ -589,7 +597,9 @@ void ModelBackend::userKey(ObjId id, int code, int shift, const QString& typed) 
         send(ev);
         const Kind k = props_.kind(id);
         // A single-line box drops the Enter it is given.
-        if (objs_.contains(id) && isTextKind(k) && !(code == 13 && k != Kind::MultiText) && code != 8 && code != 27) {
+        if (objs_.contains(id) && isTextKind(k) && (code == 8 || code == 27)) {
+            typeControl(id, QChar(code));
+        } else if (objs_.contains(id) && isTextKind(k) && !(code == 13 && k != Kind::MultiText)) {
             const QString text = props_.get(id, Prop::Text).toString();
             const int at = std::clamp(props_.get(id, Prop::SelStart).toInt(), 0, int(text.size()));
             const QString add = code == 13 ? QStringLiteral("\r\n") : typed;
@@ -683,6 +693,23 @@ bool ModelBackend::setApplicationCursor(int pointer, const QString& file) {
     if (pointer == 99 && !QFileInfo(toNativePath(file)).isFile()) return false;
     appCursor_ = pointer;
     return true;
+}
+
+void ModelBackend::typeControl(ObjId id, QChar c) {
+    if (c != u'\b') return;
+    const QString text = props_.get(id, Prop::Text).toString();
+    int at = std::clamp(props_.get(id, Prop::SelStart).toInt(), 0, int(text.size()));
+    int length = std::clamp(props_.get(id, Prop::SelLength).toInt(), 0, int(text.size()) - at);
+    if (length == 0) {
+        if (at == 0) return;
+        length = at >= 2 && text.mid(at - 2, 2) == u"\r\n" ? 2 : 1;   // a line break goes whole
+        at -= length;
+    }
+    setText(id, text.left(at) + text.mid(at + length), true);
+    if (objs_.contains(id)) {
+        props_.set(id, Prop::SelStart, at);
+        props_.set(id, Prop::SelLength, 0);
+    }
 }
 
 }  // namespace vks::gui

@@ -114,6 +114,9 @@ private:
     void emitSimple(ObjId id, EvType type);
     QSize frame(ObjId id) const;
     void setText(ObjId id, const QString& text, bool fromUser);
+    // A typed control character: BackSpace takes the selection or the character
+    // before the caret; Esc changes nothing.
+    void typeControl(ObjId id, QChar c);
     void schedule(ObjId id);
     void advanceRealTime();
     void reschedule();
