@@ -239,7 +239,9 @@ ObjId GuiObjects::findScriptWindow(const QString& name) {
     const QString word = windowKindWord(kind);
     QString rest = name.mid(word.size());
     if (!trimmed(rest).isEmpty()) rest = QString::number(toInt32(toNumber(e_.evalArg(rest))));
-    const ObjId id = registry_.value(foldName(word + rest));
+    ObjId id = registry_.value(foldName(word + rest));
+    // ウィンドウ0 is the main window: made or shown by that name, it is not made again.
+    if (!alive(id) && word + rest == u"ウィンドウ0") id = mainWindow_;
     if (!alive(id)) return 0;
     setCurrentWindow(id);
     setLastObject(id);

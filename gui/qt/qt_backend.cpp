@@ -1024,10 +1024,12 @@ void QtBackend::sendKeys(const QList<UiEvent>& keys) {
 
 qint32 QtBackend::pixel(ObjId id, int x, int y) const {
     QWidget* w = containerWidget(id);
-    if (!w) return 0;
-    const QImage image = w->grab().toImage();
-    if (!image.rect().contains(x, y)) return 0;
-    return fromQColor(image.pixelColor(x, y));
+    if (!w || !w->rect().contains(x, y)) return 0;
+    // The object's own surface only: the turtle and the controls on it are not read.
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(w->palette().color(w->backgroundRole()));
+    w->render(&image, QPoint(), QRegion(x, y, 1, 1), QWidget::DrawWindowBackground);
+    return fromQColor(image.pixelColor(0, 0));
 }
 
 // ---------------------------------------------------------------- the event loop

@@ -67,6 +67,15 @@ TEST(GuiFinishQt, PointerStandsOverEveryWindowUntilReset) {
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
+// 色 reads the window's own surface: not the turtle at the drawing position,
+// not a control that covers the point.
+TEST(GuiFinishQt, PointColourIsTheWindowsOwn) {
+    FinishRun r;
+    r.start(QStringLiteral("ウィンドウ0の背景は　赤\r\nボタン1を作る\r\nボタン1の位置は　0，0\r\nボタン1の大きさは　60，40\r\n"
+                           "ボタン1の背景は　青\r\nウィンドウ0を表示\r\n色（10，10）を表示\r\n色を表示\r\n"));
+    EXPECT_EQ(r.boxes, (QStringList{QStringLiteral("&hFF0000"), QStringLiteral("&hFF0000")}));
+}
+
 // Esc has no key name of its own: its number names the procedure.
 TEST(GuiFinishQt, BackSpaceAndEscAreTypedIntoATextBox) {
     FinishRun r;
