@@ -379,7 +379,7 @@ double VKS::evalPlanNumber(const ExprPlan& p) {
         if (!p.embeds) {
             // The number its text reads back as.
             const double v = arithmetic(*p.arithmetic);
-            if (v == std::floor(v) && std::fabs(v) < 1e15) return v == 0 ? 0 : v;
+            if (std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v) return v == 0 ? 0 : v;
             return toNumber(formatNumber(v));
         }
         break;
