@@ -299,7 +299,8 @@ void VKS::runPlan(const StatementPlan* plan) {
             // Numbers and variables only: nothing runs that could read the record.
             double number;
             if (arithmeticAtHand(*plan->value->arithmetic, &number)) {
-                variableSlot(plan->target, plan->record.verb).setNumber(number);
+                Variable* found = findVariable(plan->target);
+                (found ? *found : variableSlot(plan->target, plan->record.verb)).setNumber(number);
                 return;
             }
         }
