@@ -212,6 +212,16 @@ bool operandsMayBeAtHand(const ArithmeticPlan& arithmetic) {
     return true;
 }
 
+// "X＝A＋B" of numbers and variables at hand, done without the statement runner
+// (nothing runs that could read the record); false when an operand is not at hand.
+bool assignAtHand(VKS& e, const StatementPlan& plan) {
+    double number;
+    if (!e.arithmeticAtHand(*plan.value->arithmetic, &number)) return false;
+    Variable* found = e.findVariable(plan.target);
+    (found ? *found : e.variableSlot(plan.target, plan.record.verb)).setNumber(number);
+    return true;
+}
+
 void loadRecord(Statement& to, const Statement& from) {
     assignIfOther(to.source, from.source);
     assignIfOther(to.text, from.text);
@@ -244,7 +254,9 @@ void VKS::runLine(int index) {
         slot.plan = statementPlans->get(line, buildStatementPlan);
         slot.text = line;
     }
-    runPlan(slot.plan.get());
+    const StatementPlan* plan = slot.plan.get();
+    if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return;
+    runPlan(plan);
 }
 
 // "X＝X＆…": appends to X's text where it lies instead of copying it, when X
@@ -295,15 +307,7 @@ void VKS::runPlan(const StatementPlan* plan) {
                 appendInPlace(*plan, *value))
                 return;
         }
-        if (plan->arithmeticAtHand) {
-            // Numbers and variables only: nothing runs that could read the record.
-            double number;
-            if (arithmeticAtHand(*plan->value->arithmetic, &number)) {
-                Variable* found = findVariable(plan->target);
-                (found ? *found : variableSlot(plan->target, plan->record.verb)).setNumber(number);
-                return;
-            }
-        }
+        if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return;
         loadRecord(stmt, plan->record);
         if (plan->propertyTarget && finishPropertyAssignment(*this)) return;
         if (const VerbEntry* item = plan->setting) {
