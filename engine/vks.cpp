@@ -459,7 +459,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
             !raw.isEmpty() && (raw.front() == u' ' || raw.front() == u'　' || raw.back() == u' ' || raw.back() == u'　'))
             programLines[index] = trimLine(raw);
         const QString& line = std::as_const(programLines)[index];
-        if (stopping() || leaveProcedureFlag || (line.size() == 3 && line == u"終わり")) break;
+        if (stopping() || leaveProcedureFlag || (line.size() == 3 && line[0] == u'終' && line[1] == u'わ' && line[2] == u'り')) break;
         lineCounter[1] = index;
         if (!line.isEmpty() && line.back() != u'：') runLine(index);
         if (jumpFlag) {
