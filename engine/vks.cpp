@@ -201,6 +201,27 @@ inline void assignIfOther(QStringList& to, const QStringList& from) {
     if (to.constData() != from.constData() || to.size() != from.size()) to = from;
 }
 
+// False when an operand of the arithmetic can never be read where it lies (a call,
+// an element, an embedding, a text): reading them at hand would only be tried in vain.
+bool operandsMayBeAtHand(const ArithmeticPlan& arithmetic) {
+    for (const ArithmeticToken& t : arithmetic.tokens) {
+        if (t.op != 0 || t.isNumber || !t.plan) continue;
+        const ExprPlan& p = *t.plan;
+        if (p.kind != ExprPlan::Kind::Name || p.embeds || !p.args.isEmpty()) return false;
+    }
+    return true;
+}
+
+// "X＝A＋B" of numbers and variables at hand, done without the statement runner
+// (nothing runs that could read the record); false when an operand is not at hand.
+bool assignAtHand(VKS& e, const StatementPlan& plan) {
+    double number;
+    if (!e.arithmeticAtHand(*plan.value->arithmetic, &number)) return false;
+    Variable* found = e.findVariable(plan.target);
+    (found ? *found : e.variableSlot(plan.target, plan.record.verb)).setNumber(number);
+    return true;
+}
+
 void loadRecord(Statement& to, const Statement& from) {
     assignIfOther(to.source, from.source);
     assignIfOther(to.text, from.text);
@@ -233,7 +254,9 @@ void VKS::runLine(int index) {
         slot.plan = statementPlans->get(line, buildStatementPlan);
         slot.text = line;
     }
-    runPlan(slot.plan.get());
+    const StatementPlan* plan = slot.plan.get();
+    if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return;
+    runPlan(plan);
 }
 
 // "X＝X＆…": appends to X's text where it lies instead of copying it, when X
@@ -284,14 +307,7 @@ void VKS::runPlan(const StatementPlan* plan) {
                 appendInPlace(*plan, *value))
                 return;
         }
-        if (plan->arithmeticAtHand) {
-            // Numbers and variables only: nothing runs that could read the record.
-            double number;
-            if (arithmeticAtHand(*plan->value->arithmetic, &number)) {
-                variableSlot(plan->target, plan->record.verb).setNumber(number);
-                return;
-            }
-        }
+        if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return;
         loadRecord(stmt, plan->record);
         if (plan->propertyTarget && finishPropertyAssignment(*this)) return;
         if (const VerbEntry* item = plan->setting) {
@@ -310,9 +326,10 @@ void VKS::runPlan(const StatementPlan* plan) {
             setVariable(target, evalPlan(value));
         } else if (value.kind == ExprPlan::Kind::Concat && appendInPlace(*plan, value)) {
         } else if (value.kind == ExprPlan::Kind::Arithmetic && !value.embeds) {
-            plan->arithmeticAtHand = !plan->propertyTarget;
             // A number is stored as a number; its text is made when read.
             const double number = arithmetic(*value.arithmetic);
+            // The operands' plans are all known now.
+            plan->arithmeticAtHand = !plan->propertyTarget && operandsMayBeAtHand(*value.arithmetic);
             variableSlot(plan->target, target).setNumber(number);
         } else {
             const QString text = evalPlan(value);
@@ -367,11 +384,13 @@ bool VKS::runProcedure(const QString& name, void* event) {
 }
 
 bool VKS::runProcedure(const Procedure& called, void* event) {
-    const Procedure proc = called;
-    const QString& name = proc.name;
+    // Copies of what the call reads: the procedures may be scanned again while it runs.
+    const QString name = called.name;
+    const QList<ProcedureParam> paramList = called.paramList;
+    const int firstLine = called.firstLine;
     if (stackExhausted()) {
         reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
-                    Icon::Error, proc.name, QString(), 1001);
+                    Icon::Error, name, QString(), 1001);
         abortFlag = true;
         engineState = 3;
         return true;
@@ -379,7 +398,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
 
     // Arguments are evaluated in the caller's scope.
     QVarLengthArray<const ProcedureParam*, 8> params;
-    for (const ProcedureParam& p : proc.paramList) {
+    for (const ProcedureParam& p : paramList) {
         if (!p.valid) {
             reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p.text);
             continue;
@@ -434,13 +453,13 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     if (event) eventObject = event;
 
     const int last = int(programLines.size()) - 1;
-    for (int index = proc.firstLine; index <= last;) {
+    for (int index = firstLine; index <= last;) {
         // Read without writing: a write would make the line a new piece of memory.
         if (const QString& raw = std::as_const(programLines)[index];
             !raw.isEmpty() && (raw.front() == u' ' || raw.front() == u'　' || raw.back() == u' ' || raw.back() == u'　'))
             programLines[index] = trimLine(raw);
         const QString& line = std::as_const(programLines)[index];
-        if (stopping() || leaveProcedureFlag || line == u"終わり") break;
+        if (stopping() || leaveProcedureFlag || (line.size() == 3 && line[0] == u'終' && line[1] == u'わ' && line[2] == u'り')) break;
         lineCounter[1] = index;
         if (!line.isEmpty() && line.back() != u'：') runLine(index);
         if (jumpFlag) {

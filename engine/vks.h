@@ -122,7 +122,9 @@ struct VariableKey {
 };
 struct VariableHash {
     using is_transparent = void;
-    size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    // Not noexcept on purpose: the standard maps then keep each key's hash with it,
+    // so moving a store (on every procedure call) and growing it hash no name again.
+    size_t operator()(const QString& s) const { return qHash(s); }
     size_t operator()(const VariableKey& k) const noexcept { return k.hash; }
 };
 struct VariableKeyEqual {
@@ -156,13 +158,13 @@ class VariableStore {
 public:
     VariableStore() = default;
     VariableStore(VariableStore&& other) noexcept : map_(std::move(other.map_)), stamp_(other.stamp_) {
-        other.map_.clear();
+        if (!other.map_.empty()) other.map_.clear();
         other.stamp_ = nextStamp();
     }
     VariableStore& operator=(VariableStore&& other) noexcept {
         map_ = std::move(other.map_);
         stamp_ = other.stamp_;
-        other.map_.clear();
+        if (!other.map_.empty()) other.map_.clear();
         other.stamp_ = nextStamp();
         return *this;
     }

@@ -1,5 +1,6 @@
 // "OBJECT の WORD": the single entry for property reads and sets, the
 // dispatch by kind, and the words every control understands.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/vks.h"
@@ -356,6 +357,8 @@ void GuiObjects::setProperty(ObjId id, const QString& word, const QString& raw, 
 }
 
 qsizetype GuiObjects::splitAtNo(const QString& text, QString* head, QString* rest) {
+    // Most texts asked about (procedure calls, plain values) hold no "の" at all.
+    if (std::find(text.cbegin(), text.cend(), u'の') == text.cend()) return 0;
     qsizetype no = findFirstOutside(text, u"の", kListBrackets, 1);
     // このボタンの内容, そのテキストの選択: after a pronoun (こ, そ) the
     // object's description runs to the next "の".

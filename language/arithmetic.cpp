@@ -229,9 +229,12 @@ namespace {
 // Evaluates postfix arithmetic. An operand that is no number and no existing
 // plain variable is evaluated by `other`; when that answers false, so does this.
 template <typename Other>
+bool evaluateLonger(VKS& e, const ArithmeticPlan& plan, double* value, Other other);
+
+template <typename Other>
 bool evaluate(VKS& e, const ArithmeticPlan& plan, double* value, Other other) {
     const std::vector<Token>& tokens = plan.tokens;
-    // "A op B", the usual case.
+    // "A op B", the usual case, without the stack that longer expressions need.
     if (tokens.size() == 3 && tokens[2].op != 0 && tokens[0].op == 0 && tokens[1].op == 0) {
         double a, b;
         if (!operandAtHand(e, tokens[0], &a) && !other(*tokens[0].plan, &a)) return false;
@@ -239,6 +242,12 @@ bool evaluate(VKS& e, const ArithmeticPlan& plan, double* value, Other other) {
         *value = apply(tokens[2].op, a, b);
         return true;
     }
+    return evaluateLonger(e, plan, value, other);
+}
+
+template <typename Other>
+[[gnu::noinline]] bool evaluateLonger(VKS& e, const ArithmeticPlan& plan, double* value, Other other) {
+    const std::vector<Token>& tokens = plan.tokens;
     double small[24];
     std::vector<double> large;
     double* stack = small;

@@ -188,7 +188,8 @@ struct Operand {
     }
 };
 
-inline bool wholeNumber(double v) { return v == std::floor(v) && std::fabs(v) < 1e15; }
+// Whole and below 10^15 (no call to floor: the conversion decides it).
+inline bool wholeNumber(double v) { return std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v; }
 
 Operand evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot) {
     if (!slot) slot = e.exprPlans->get(text, buildExprPlan);

@@ -157,7 +157,8 @@ void commandRepeat(VKS& e) {
         double value;
         if (counter->plain) {
             // The variable is read and written in one place (made, empty, when gone).
-            Variable& v = e.variableSlot(*counter, counterName);
+            Variable* found = e.findVariable(*counter);
+            Variable& v = found ? *found : e.variableSlot(*counter, counterName);
             value = v.number();
             v.setNumber(down ? value - 1 : value + 1);
         } else {

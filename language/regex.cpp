@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <memory>
+#include <new>
 
 #include "engine/vks.h"
 
@@ -46,10 +47,22 @@ CodePtr compile(const QString& pattern, const RegexOptions& options, int* errorN
     if (options.ignoreCase) flags |= PCRE2_CASELESS;
     if (options.multiline) flags |= PCRE2_MULTILINE;
 
+    // Loops mostly run one pattern again and again: the last one is at hand without a key.
+    struct Last {
+        QString pattern;
+        uint32_t flags = 0;
+        CodePtr code;
+    };
+    thread_local Last last;
+    if (last.code && last.flags == flags && last.pattern == pattern) return last.code;
+
     thread_local QHash<QString, CodePtr> cache;
     QString key = pattern;
     key.append(QChar(0)).append(QString::number(flags));
-    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    if (auto it = cache.constFind(key); it != cache.constEnd()) {
+        last = {pattern, flags, *it};
+        return *it;
+    }
 
     std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> context(
         pcre2_compile_context_create(nullptr), &pcre2_compile_context_free);
@@ -66,7 +79,25 @@ CodePtr compile(const QString& pattern, const RegexOptions& options, int* errorN
     CodePtr ptr(code, CodeDeleter());
     if (cache.size() >= 256) cache.clear();
     cache.insert(key, ptr);
+    last = {pattern, flags, ptr};
     return ptr;
+}
+
+// Match data with room for at least `pairs` offsets, kept per thread: a search
+// runs no other search while it uses it.
+pcre2_match_data* matchData(uint32_t pairs) {
+    struct Holder {
+        pcre2_match_data* data = nullptr;
+        ~Holder() {
+            if (data) pcre2_match_data_free(data);
+        }
+    };
+    thread_local Holder holder;
+    if (!holder.data || pcre2_get_ovector_count(holder.data) < pairs) {
+        if (holder.data) pcre2_match_data_free(holder.data);
+        holder.data = pcre2_match_data_create(pairs, nullptr);
+    }
+    return holder.data;
 }
 
 pcre2_match_context* matchContext() {
@@ -89,13 +120,13 @@ bool findAll(const QString& pattern, const QString& subject, const RegexOptions&
     if (!code) return false;
     uint32_t groups = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
-    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
-        pcre2_match_data_create_from_pattern(code.get(), nullptr), &pcre2_match_data_free);
+    pcre2_match_data* const data = matchData(groups + 1);
+    if (!data) throw std::bad_alloc();
     const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
     const qsizetype length = subject.size();
     qsizetype offset = 0;
     while (offset <= length) {
-        const int rc = pcre2_match(code.get(), units, PCRE2_SIZE(length), PCRE2_SIZE(offset), 0, data.get(),
+        const int rc = pcre2_match(code.get(), units, PCRE2_SIZE(length), PCRE2_SIZE(offset), 0, data,
                                    matchContext());
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
@@ -104,7 +135,7 @@ bool findAll(const QString& pattern, const QString& subject, const RegexOptions&
             if (matches) matches->clear();
             return false;
         }
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
         const qsizetype start = qsizetype(ov[0]);
         const qsizetype end = qsizetype(ov[1]) < start ? start : qsizetype(ov[1]);  // "\K" in a lookahead
         if (matches) {

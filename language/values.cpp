@@ -2,6 +2,8 @@
 // variables and array elements, functions, object properties and procedures.
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "engine/vks.h"
 #include "language/brackets.h"
@@ -14,6 +16,34 @@
 namespace vks {
 
 namespace {
+
+// The argument lists of procedures called as values, kept from call to call (one
+// per level of calls running inside each other) so that a call allocates none.
+class ArgumentListLease {
+public:
+    ArgumentListLease() {
+        if (spare().empty()) {
+            list_ = std::make_unique<std::vector<CallValue>>();
+        } else {
+            list_ = std::move(spare().back());
+            spare().pop_back();
+        }
+    }
+    ~ArgumentListLease() {
+        list_->clear();
+        if (spare().size() < 32) spare().push_back(std::move(list_));
+    }
+    ArgumentListLease(const ArgumentListLease&) = delete;
+    ArgumentListLease& operator=(const ArgumentListLease&) = delete;
+    std::vector<CallValue>& list() { return *list_; }
+
+private:
+    static std::vector<std::unique_ptr<std::vector<CallValue>>>& spare() {
+        static thread_local std::vector<std::unique_ptr<std::vector<CallValue>>> lists;
+        return lists;
+    }
+    std::unique_ptr<std::vector<CallValue>> list_;
+};
 
 inline bool isQuoted(const QString& t) {
     return t.size() >= 2 && t.front() == u'「' && t.back() == u'」';
@@ -306,7 +336,8 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     // A procedure called as a value returns what it assigns to its own name.
     if (isProcedure()) {
         const QString name = p.name;
-        std::vector<CallValue> argValues;
+        ArgumentListLease lease;
+        std::vector<CallValue>& argValues = lease.list();
         if (!p.args.isEmpty()) {
             if (!p.argsPlan) p.argsPlan = argumentPlans->get(p.args, buildArgumentsPlan);
             const std::shared_ptr<const ArgumentsPlan> args = p.argsPlan;  // kept while arguments run
@@ -349,7 +380,7 @@ double VKS::evalPlanNumber(const ExprPlan& p) {
         if (!p.embeds) {
             // The number its text reads back as.
             const double v = arithmetic(*p.arithmetic);
-            if (v == std::floor(v) && std::fabs(v) < 1e15) return v == 0 ? 0 : v;
+            if (std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v) return v == 0 ? 0 : v;
             return toNumber(formatNumber(v));
         }
         break;
