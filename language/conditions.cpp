@@ -406,13 +406,12 @@ void scanAllBlocks(VKS& e) {
     e.conditionPlans->roles.clear();
     e.conditionPlans->otherwiseIfConditions.clear();
     e.conditionPlans->blockExtents.clear();
+    e.conditionPlans->blockPlans.clear();
     if (e.stackExhausted()) return;
     computeDepths(e, 0, false);
 }
 
 // ------------------------------------------------------------ the block walk
-
-void blockWalk(VKS& e, bool result, int first, int depth);
 
 // Splits "X なら S1 でないなら S2": the condition, its word and the two parts.
 IfPlan buildIfPlan(const QString& rawArg) {
@@ -501,6 +500,91 @@ std::shared_ptr<const IfPlan> ifPlan(VKS& e, const QString& arg) {
 void runIfText(VKS& e, const QString& arg);
 void runIf(VKS& e) { runIfText(e, e.stmt.arg1); }
 
+// Whether the condition of `plan` holds (before "でないなら" turns it round).
+bool decideIf(VKS& e, const IfPlan& plan) {
+    const int kind = plan.kind;
+    const bool any = plan.any;
+    // The condition plans are set once and kept by the if-plan.
+    if (plan.groups.isEmpty()) {
+        if (!plan.conditionPlan) plan.conditionPlan = conditionPlan(e, kind, plan.condition);
+        return decideCondition(e, *plan.conditionPlan);
+    }
+    if (plan.groupPlans.empty()) {
+        for (const QString& g : plan.groups) plan.groupPlans.push_back(conditionPlan(e, kind, g));
+    }
+    for (const auto& g : plan.groupPlans) {
+        const bool r = decideCondition(e, *g);
+        if (any && r) return true;
+        if (!any && !r) return false;
+    }
+    return !any;
+}
+
+}  // namespace
+
+// A block's branch lines after its もし line, in order, each with what decides
+// it, and the line of its もし終わり. Only blocks whose branches all decide in
+// the block form and that end properly get one; others take the line walk.
+struct BlockPlan {
+    struct Branch {
+        int line = -1;                      // the 他でもし or 他なら line
+        std::shared_ptr<const IfPlan> ifs;  // 他でもし: its condition; null for 他なら
+        int walkFirst = -1;                 // where the walk that reaches this branch began
+    };
+    std::vector<Branch> branches;
+    int end = -1;  // the もし終わり line
+};
+
+namespace {
+
+void blockWalk(VKS& e, bool result, int first, int depth, int start);
+
+// The branches of a block whose lines start at `first` at `depth`; null when the
+// block takes the line walk.
+std::shared_ptr<const BlockPlan> buildBlockPlan(VKS& e, int first, int depth) {
+    const int last = int(e.programLines.size()) - 1;
+    auto plan = std::make_shared<BlockPlan>();
+    int walkFirst = first;
+    for (int i = first; i <= last; ++i) {
+        const int d = e.blockDepth[i];
+        if (d < depth) return nullptr;  // the block has no end line of its own
+        if (d > depth) continue;
+        const LineRole role = lineInfo(e, i).role;
+        if (role == LineRole::BlockEnd) {
+            plan->end = i;
+            return plan;
+        }
+        if (role == LineRole::ProcedureBoundary) return nullptr;
+        if (role == LineRole::Otherwise) {
+            plan->branches.push_back({i, nullptr, walkFirst});
+        } else if (role == LineRole::OtherwiseIf) {
+            std::shared_ptr<const IfPlan> ifs =
+                ifPlan(e, std::as_const(e.conditionPlans->otherwiseIfConditions)[i]);
+            // A branch with an error or with its statements on its own line is left to the walk.
+            if (ifs->error || !ifs->thenPart.isEmpty() || !ifs->elsePart.isEmpty()) return nullptr;
+            // Its lines, and so the following branches, are walked from the line after it.
+            const int next = i + 1 < int(e.blockDepth.size()) ? e.blockDepth[i + 1] : -1;
+            if (next != d) return nullptr;
+            plan->branches.push_back({i, std::move(ifs), walkFirst});
+            walkFirst = i + 1;
+        }
+    }
+    return nullptr;
+}
+
+const BlockPlan* blockPlan(VKS& e, int here, int first, int depth) {
+    std::vector<std::shared_ptr<const BlockPlan>>& plans = e.conditionPlans->blockPlans;
+    if (plans.size() != e.blockDepth.size()) plans.assign(e.blockDepth.size(), {});
+    if (size_t(here) >= plans.size()) return nullptr;
+    std::shared_ptr<const BlockPlan>& p = plans[size_t(here)];
+    if (!p) {
+        p = buildBlockPlan(e, first, depth);
+        // A block left to the walk is remembered as one with no end.
+        if (!p) p = std::make_shared<const BlockPlan>();
+    }
+    return p->end >= 0 ? p.get() : nullptr;
+}
+
 // Decides the condition `arg` ("X なら ...") and runs the right part or block.
 void runIfText(VKS& e, const QString& arg) {
     const std::shared_ptr<const IfPlan> plan = ifPlan(e, arg);
@@ -508,30 +592,7 @@ void runIfText(VKS& e, const QString& arg) {
         e.reportError(plan->error, Icon::Warning);
         return;
     }
-    const int kind = plan->kind;
-    const bool any = plan->any;
-    bool result;
-    // The condition plans are set once and kept by the if-plan, which this call keeps.
-    if (plan->groups.isEmpty()) {
-        if (!plan->conditionPlan) plan->conditionPlan = conditionPlan(e, kind, plan->condition);
-        result = decideCondition(e, *plan->conditionPlan);
-    } else {
-        result = !any;
-        if (plan->groupPlans.empty()) {
-            for (const QString& g : plan->groups) plan->groupPlans.push_back(conditionPlan(e, kind, g));
-        }
-        for (const auto& g : plan->groupPlans) {
-            const bool r = decideCondition(e, *g);
-            if (any && r) {
-                result = true;
-                break;
-            }
-            if (!any && !r) {
-                result = false;
-                break;
-            }
-        }
-    }
+    bool result = decideIf(e, *plan);
     const QString& thenPart = plan->thenPart;
     const QString& elsePart = plan->elsePart;
 
@@ -545,10 +606,39 @@ void runIfText(VKS& e, const QString& arg) {
     const int first = here + 1;
     const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
     const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
-    blockWalk(e, result, first, next == own ? own : own + 1);
+    const int depth = next == own ? own : own + 1;
+    if (result || e.stopping()) {
+        blockWalk(e, result, first, depth, first);
+        return;
+    }
+    const BlockPlan* block = blockPlan(e, here, first, depth);
+    if (!block) {
+        blockWalk(e, false, first, depth, first);
+        return;
+    }
+    // Decide the branches in turn and walk only the lines of the one chosen.
+    for (const BlockPlan::Branch& b : block->branches) {
+        if (e.stopping() || e.leaveProcedureFlag || e.leaveBlockFlag) {
+            blockWalk(e, false, b.walkFirst, depth, b.line);
+            return;
+        }
+        bool chosen = true;
+        if (b.ifs) {
+            e.contextCounter() = b.line;
+            chosen = decideIf(e, *b.ifs);
+            if (b.ifs->otherwise) chosen = !chosen;
+        }
+        if (chosen) {
+            blockWalk(e, true, b.ifs ? b.line + 1 : b.walkFirst, depth, b.line + 1);
+            return;
+        }
+    }
+    const int walkFirst = block->branches.empty() ? first : block->branches.back().walkFirst;
+    const int from = !block->branches.empty() && block->branches.back().ifs ? block->branches.back().line + 1 : walkFirst;
+    blockWalk(e, false, from, depth, block->end);
 }
 
-void blockWalk(VKS& e, bool result, int first, int depth) {
+void blockWalk(VKS& e, bool result, int first, int depth, int start) {
     const int last = int(e.programLines.size()) - 1;
     // The block reaches from its opener to the last line of its depth.
     std::vector<ConditionPlans::BlockExtent>& extents = e.conditionPlans->blockExtents;
@@ -562,7 +652,7 @@ void blockWalk(VKS& e, bool result, int first, int depth) {
         --blockEnd;
         if (size_t(first) < extents.size()) extents[first] = {depth, blockEnd};
     }
-    int i = first;
+    int i = start;
     for (; !e.stopping() && !e.leaveProcedureFlag && !e.leaveBlockFlag; ++i) {
         const LineInfo info = i > last ? LineInfo{} : lineInfo(e, i);
         const LineRole role = info.role;

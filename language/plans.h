@@ -134,6 +134,8 @@ struct LineInfo {
     bool label = false;  // ends with "："
 };
 
+struct BlockPlan;  // conditions.cpp
+
 struct ConditionPlans {
     PlanCache<ConditionPlan> byKind[6];  // by the kind the caller gives
     PlanCache<IfPlan> ifs;
@@ -152,6 +154,9 @@ struct ConditionPlans {
         int last = -1;
     };
     std::vector<BlockExtent> blockExtents;
+    // By the index of a もし line that opens a block: its branch lines and their
+    // conditions, read once per scan (null until first needed).
+    std::vector<std::shared_ptr<const BlockPlan>> blockPlans;
 };
 
 struct StatementPlan {
