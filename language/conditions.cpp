@@ -530,9 +530,13 @@ struct BlockPlan {
         int line = -1;                      // the 他でもし or 他なら line
         std::shared_ptr<const IfPlan> ifs;  // 他でもし: its condition; null for 他なら
         int walkFirst = -1;                 // where the walk that reaches this branch began
+        int stop = -1;                      // the next branch line or the もし終わり line
     };
     std::vector<Branch> branches;
-    int end = -1;  // the もし終わり line
+    int end = -1;    // the もし終わり line
+    int after = -1;  // the line the program goes on at once the block is done
+    int firstStop = -1;      // where the lines of the もし branch stop
+    bool labels = false;     // some line of the block is a label
 };
 
 namespace {
@@ -548,10 +552,18 @@ std::shared_ptr<const BlockPlan> buildBlockPlan(VKS& e, int first, int depth) {
     for (int i = first; i <= last; ++i) {
         const int d = e.blockDepth[i];
         if (d < depth) return nullptr;  // the block has no end line of its own
+        const LineInfo info = lineInfo(e, i);
+        if (info.label) plan->labels = true;
         if (d > depth) continue;
-        const LineRole role = lineInfo(e, i).role;
+        const LineRole role = info.role;
         if (role == LineRole::BlockEnd) {
             plan->end = i;
+            for (size_t k = 0; k < plan->branches.size(); ++k)
+                plan->branches[k].stop = k + 1 < plan->branches.size() ? plan->branches[k + 1].line : i;
+            plan->firstStop = plan->branches.empty() ? i : plan->branches.front().line;
+            int j = i + 1;
+            while (j <= last && e.blockDepth[j] >= depth) ++j;
+            plan->after = j;
             return plan;
         }
         if (role == LineRole::ProcedureBoundary) return nullptr;
@@ -585,6 +597,39 @@ const BlockPlan* blockPlan(VKS& e, int here, int first, int depth) {
     return p->end >= 0 ? p.get() : nullptr;
 }
 
+// Runs the lines [from, stop) of the branch chosen in `block`, as the walk begun
+// at `walkFirst` would, then goes on after the block. A label in the block, a
+// jump elsewhere in it or a flag to leave hands the rest to the walk.
+void runBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int from, int stop) {
+    if (block.labels) {
+        blockWalk(e, true, walkFirst, depth, from);
+        return;
+    }
+    for (int i = from; i < stop; ++i) {
+        if (e.stopping() || e.leaveProcedureFlag || e.leaveBlockFlag) {
+            blockWalk(e, true, walkFirst, depth, i);
+            return;
+        }
+        e.contextCounter() = i;
+        e.runLine(i);
+        if (e.jumpFlag) {
+            const int target = e.contextCounter();
+            // A jump out of the block: the enclosing context goes on at the label.
+            if (target < walkFirst - 1 || target >= block.after) return;
+            e.jumpFlag = false;
+            if (target < from - 1 || target >= stop) {
+                blockWalk(e, true, walkFirst, depth, target + 1);
+                return;
+            }
+            i = target;  // within these lines (a nested block has moved past its end)
+        }
+    }
+    if (e.stopping()) return;
+    e.leaveBlockFlag = false;
+    e.contextCounter() = block.after - 1;
+    e.jumpFlag = true;
+}
+
 // Decides the condition `arg` ("X なら ...") and runs the right part or block.
 void runIfText(VKS& e, const QString& arg) {
     const std::shared_ptr<const IfPlan> plan = ifPlan(e, arg);
@@ -607,13 +652,13 @@ void runIfText(VKS& e, const QString& arg) {
     const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
     const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
     const int depth = next == own ? own : own + 1;
-    if (result || e.stopping()) {
+    const BlockPlan* block = e.stopping() ? nullptr : blockPlan(e, here, first, depth);
+    if (!block) {
         blockWalk(e, result, first, depth, first);
         return;
     }
-    const BlockPlan* block = blockPlan(e, here, first, depth);
-    if (!block) {
-        blockWalk(e, false, first, depth, first);
+    if (result) {
+        runBranch(e, *block, first, depth, first, block->firstStop);
         return;
     }
     // Decide the branches in turn and walk only the lines of the one chosen.
@@ -629,7 +674,7 @@ void runIfText(VKS& e, const QString& arg) {
             if (b.ifs->otherwise) chosen = !chosen;
         }
         if (chosen) {
-            blockWalk(e, true, b.ifs ? b.line + 1 : b.walkFirst, depth, b.line + 1);
+            runBranch(e, *block, b.ifs ? b.line + 1 : b.walkFirst, depth, b.line + 1, b.stop);
             return;
         }
     }
