@@ -21,35 +21,13 @@
 #include "gui/qt/qt_backend.h"
 #include "gui/qt/qt_control_extras.h"
 #include "gui/qt/qt_frontend.h"
+#include "qt_run.h"
 
 namespace vks::gui {
 namespace {
 
-struct QtScript {
-    VKS engine;
-    QtFrontEnd ui;
-    QtBackend* backend = nullptr;
-    GuiObjects* objects = nullptr;
-
-    QtScript() {
-        engine.ui = &ui;
-        auto b = std::make_unique<QtBackend>();
-        backend = b.get();
-        objects = &installObjects(engine, std::move(b));
-        QtFrontEnd::boxResponder = [](const QString&, int) { return int(ButtonOk); };
-    }
-    ~QtScript() { QtFrontEnd::boxResponder = nullptr; }
-    void start(const QString& program) {
-        engine.run(program, 0, QString(), -1);
-        engine.engineState = 0;
-    }
-    ObjId id(const QString& name) { return objects->lookUp(name); }
-    QWidget* widget(const QString& name) { return backend->widget(id(name)); }
-    QString read(const QString& text) { return engine.readProperty(text, true); }
-};
-
 TEST(ControlsOutsideQt, EachKindIsItsOwnWidget) {
-    QtScript r;
+    QtRun r;
     r.start(QStringLiteral(
         "リストビュー1を作る\r\nツリービュー1を作る\r\nツールバー1を作る\r\nプロセスバー1を作る\r\n"
         "ステータスバー1を作る\r\nタブ1を作る\r\nスライダ1を作る\r\n拡張テキスト1を作る\r\nブラウザ1を作る\r\n表1を作る\r\n"));
@@ -77,7 +55,7 @@ TEST(ControlsOutsideQt, EachKindIsItsOwnWidget) {
 }
 
 TEST(ControlsOutsideQt, DeletingListItemsAndTreeNodesCountsFromOne) {
-    QtScript r;
+    QtRun r;
     r.start(QStringLiteral("リストビュー1を作る\r\nツリービュー1を作る\r\n"));
     for (const char* text : {"a", "b", "c"}) r.backend->addItem(r.id(QStringLiteral("リストビュー1")), QString::fromUtf8(text));
     r.start(QStringLiteral("リストビュー1の2を消す\r\nリストビュー1の0を消す\r\nリストビュー1の9を消す\r\n"));
@@ -97,7 +75,7 @@ TEST(ControlsOutsideQt, DeletingListItemsAndTreeNodesCountsFromOne) {
 
 TEST(ControlsOutsideQt, SavedPicturesShowTheObject) {
     QTemporaryDir dir;
-    QtScript r;
+    QtRun r;
     const QString png = dir.filePath(QStringLiteral("p.png")), bmp = dir.filePath(QStringLiteral("p.bmp"));
     r.start(QStringLiteral("ピクチャー1を作る\r\nピクチャー1の大きさは　20，10\r\nピクチャー1の背景は　赤\r\n"
                            "ピクチャー1を「%1」へ保存\r\nピクチャー1を「%2」へ保存\r\n").arg(png, bmp));
@@ -140,13 +118,13 @@ TEST(ControlsOutsideQt, PictureSpecificationsLoadFilesAndIcons) {
         }
     }
     // The picture word keeps the specification as written.
-    QtScript r;
+    QtRun r;
     r.start(QStringLiteral("ピクチャー1を作る\r\nピクチャー1の絵は　「%1,0,小」\r\n").arg(file));
     EXPECT_EQ(r.read(QStringLiteral("ピクチャー1の絵")), file + QStringLiteral(",0,小"));
 }
 
 TEST(ControlsOutsideQt, ImeModesDropsAndDragMove) {
-    QtScript r;
+    QtRun r;
     r.start(QStringLiteral("テキスト1を作る\r\nテキスト1のＩＭＥの状態は　無効\r\nボタン1を作る\r\nボタン1の位置は　10，10\r\n"));
     QWidget* text = r.widget(QStringLiteral("テキスト1"));
     EXPECT_FALSE(text->testAttribute(Qt::WA_InputMethodEnabled));
@@ -183,7 +161,7 @@ TEST(ControlsOutsideQt, ImeModesDropsAndDragMove) {
 }
 
 TEST(ControlsOutsideQt, InsertAndUndoMatchTheHeadlessModel) {
-    QtScript r;
+    QtRun r;
     r.start(QStringLiteral(
         "テキスト1を作る\r\nテキスト1の内容は　「abc」\r\nテキスト1の選択スタートは　1\r\nテキスト1の選択長さは　1\r\n"
         "「XY」をテキスト1に挿入\r\n拡張テキスト1を作る\r\n拡張テキスト1の内容は　「本文」\r\n「前」を拡張テキスト1に挿入\r\n"));
@@ -195,7 +173,7 @@ TEST(ControlsOutsideQt, InsertAndUndoMatchTheHeadlessModel) {
 }
 
 TEST(ControlsOutsideQt, DockedControlsKeepToTheirEdge) {
-    QtScript r;
+    QtRun r;
     r.start(QStringLiteral("ウィンドウ0の中の大きさは　「300，200」\r\nステータスバー1を作る\r\nステータスバー1の配置は　下側\r\n"
                            "ウィンドウ0を表示\r\n"));
     QWidget* bar = r.widget(QStringLiteral("ステータスバー1"));
@@ -212,7 +190,7 @@ TEST(ControlsOutsideQt, DockedControlsKeepToTheirEdge) {
 }
 
 TEST(ControlsOutsideQt, DrivesAreObjectsWithoutWidgets) {
-    QtScript r;
+    QtRun r;
     r.start(QStringLiteral("Ａは　ドライブ「C」のドライブ名\r\nドライブ「C」を消す\r\n"));
     EXPECT_EQ(r.engine.getVariable(QStringLiteral("Ａ")), QStringLiteral("C"));
     EXPECT_EQ(r.read(QStringLiteral("ドライブ「C」の状態")), QStringLiteral("1"));

@@ -10,38 +10,13 @@
 #include "gui/gui_objects.h"
 #include "gui/qt/qt_backend.h"
 #include "gui/qt/qt_frontend.h"
+#include "qt_run.h"
 
 namespace vks::gui {
 namespace {
 
-struct FinishRun {
-    VKS engine;
-    QtFrontEnd ui;
-    QtBackend* backend = nullptr;
-    GuiObjects* objects = nullptr;
-    QStringList boxes;
-
-    FinishRun() {
-        engine.ui = &ui;
-        auto b = std::make_unique<QtBackend>();
-        backend = b.get();
-        objects = &installObjects(engine, std::move(b));
-        QtFrontEnd::boxResponder = [this](const QString& text, int) {
-            boxes.append(text);
-            return int(ButtonOk);
-        };
-    }
-    ~FinishRun() { QtFrontEnd::boxResponder = nullptr; }
-    void start(const QString& program) {
-        engine.run(program, 0, QString(), -1);
-        engine.engineState = 0;
-    }
-    void command(const QString& line) { engine.runComnd(line); }
-    QWidget* widget(const QString& name) { return backend->widget(objects->lookUp(name)); }
-};
-
 TEST(GuiFinishQt, OneDrawingLockForTheProgram) {
-    FinishRun r;
+    QtRun r;
     r.start(QStringLiteral("ウィンドウ2を作る\r\nウィンドウ3を作る\r\nウィンドウ2を表示\r\nウィンドウ3を表示\r\n"));
     QWidget* w2 = r.widget(QStringLiteral("ウィンドウ2"));
     QWidget* w3 = r.widget(QStringLiteral("ウィンドウ3"));
@@ -57,7 +32,7 @@ TEST(GuiFinishQt, OneDrawingLockForTheProgram) {
 }
 
 TEST(GuiFinishQt, PointerStandsOverEveryWindowUntilReset) {
-    FinishRun r;
+    QtRun r;
     r.start(QStringLiteral("ウィンドウ2を作る\r\nマウスカーソルは　砂時計\r\n"));
     ASSERT_TRUE(QGuiApplication::overrideCursor());
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -70,7 +45,7 @@ TEST(GuiFinishQt, PointerStandsOverEveryWindowUntilReset) {
 // 色 reads the window's own surface: not the turtle at the drawing position,
 // not a control that covers the point.
 TEST(GuiFinishQt, PointColourIsTheWindowsOwn) {
-    FinishRun r;
+    QtRun r;
     r.start(QStringLiteral("ウィンドウ0の背景は　赤\r\nボタン1を作る\r\nボタン1の位置は　0，0\r\nボタン1の大きさは　60，40\r\n"
                            "ボタン1の背景は　青\r\nウィンドウ0を表示\r\n色（10，10）を表示\r\n色を表示\r\n"));
     EXPECT_EQ(r.boxes, (QStringList{QStringLiteral("&hFF0000"), QStringLiteral("&hFF0000")}));
@@ -78,7 +53,7 @@ TEST(GuiFinishQt, PointColourIsTheWindowsOwn) {
 
 // Esc has no key name of its own: its number names the procedure.
 TEST(GuiFinishQt, BackSpaceAndEscAreTypedIntoATextBox) {
-    FinishRun r;
+    QtRun r;
     r.start(QStringLiteral("テキスト1を作る\r\nウィンドウ0を表示\r\n"
                            "手順は　テキスト1にBackSpaceを入力\r\n  「BS」を表示\r\n終わり\r\n"
                            "手順は　テキスト1に27を入力\r\n  「Esc」を表示\r\n終わり\r\n"));

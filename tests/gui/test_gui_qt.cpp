@@ -19,39 +19,10 @@
 #include "gui/gui_objects.h"
 #include "gui/qt/qt_backend.h"
 #include "gui/qt/qt_frontend.h"
+#include "qt_run.h"
 
 namespace vks::gui {
 namespace {
-
-// An engine on the Qt backend whose boxes are recorded and answered OK.
-struct QtRun {
-    VKS engine;
-    QtFrontEnd ui;
-    QtBackend* backend = nullptr;
-    GuiObjects* objects = nullptr;
-    QStringList boxes;
-
-    QtRun() {
-        engine.ui = &ui;
-        auto b = std::make_unique<QtBackend>();
-        backend = b.get();
-        objects = &installObjects(engine, std::move(b));
-        QtFrontEnd::boxResponder = [this](const QString& text, int) {
-            boxes.append(text);
-            return int(ButtonOk);
-        };
-    }
-    ~QtRun() { QtFrontEnd::boxResponder = nullptr; }
-    // Runs a whole program, as `vakusu` does (objects are reset first).
-    void run(const QString& program) { engine.run(program, 0, QString(), 0); }
-    // Runs a program and keeps its objects and procedures for the test to use.
-    void start(const QString& program) {
-        engine.run(program, 0, QString(), -1);
-        engine.engineState = 0;
-    }
-    QWidget* widget(const QString& name) { return backend->widget(objects->lookUp(name)); }
-    QString read(const QString& text) { return engine.readProperty(text, true); }
-};
 
 void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
     ASSERT_TRUE(w);

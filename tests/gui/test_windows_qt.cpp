@@ -17,38 +17,10 @@
 #include "gui/gui_objects.h"
 #include "gui/qt/qt_backend.h"
 #include "gui/qt/qt_frontend.h"
+#include "qt_run.h"
 
 namespace vks::gui {
 namespace {
-
-// An engine on the Qt backend; message boxes are written down, not shown.
-struct WindowRun {
-    VKS engine;
-    QtFrontEnd ui;
-    QtBackend* backend = nullptr;
-    GuiObjects* objects = nullptr;
-    QStringList boxes;
-
-    WindowRun() {
-        engine.ui = &ui;
-        auto b = std::make_unique<QtBackend>();
-        backend = b.get();
-        objects = &installObjects(engine, std::move(b));
-        QtFrontEnd::boxResponder = [this](const QString& text, int) {
-            boxes.append(text);
-            return int(ButtonOk);
-        };
-    }
-    ~WindowRun() { QtFrontEnd::boxResponder = nullptr; }
-    // Runs a program and keeps its objects and procedures.
-    void start(const QString& program) {
-        engine.run(program, 0, QString(), -1);
-        engine.engineState = 0;
-    }
-    void command(const QString& line) { engine.runComnd(line); }
-    QWidget* widget(const QString& name) { return backend->widget(objects->lookUp(name)); }
-    QString read(const QString& text) { return engine.readProperty(text, true); }
-};
 
 TEST(WindowsQt, EveryKindGetsItsFrame) {
     struct Case {
@@ -66,7 +38,7 @@ TEST(WindowsQt, EveryKindGetsItsFrame) {
     for (const Case& c : cases) {
         const QString name = QString::fromUtf16(c.kind) + u'2';
         SCOPED_TRACE(name.toStdString());
-        WindowRun r;
+        QtRun r;
         r.start(name + QStringLiteral("を作る\r\n") + name + QStringLiteral("を表示\r\n"));
         QWidget* w = r.widget(name);
         ASSERT_TRUE(w);
@@ -89,7 +61,7 @@ TEST(WindowsQt, EveryKindGetsItsFrame) {
 }
 
 TEST(WindowsQt, TheMaximizeBoxComesBackOnAFixedWindow) {
-    WindowRun r;
+    QtRun r;
     r.start(QStringLiteral("固定ウィンドウ2を作る\r\n固定ウィンドウ2を表示\r\n固定ウィンドウ2の最大化ボタンは　1\r\n"));
     QWidget* w = r.widget(QStringLiteral("固定ウィンドウ2"));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -100,7 +72,7 @@ TEST(WindowsQt, TheMaximizeBoxComesBackOnAFixedWindow) {
 // The repaint procedure runs when the system shows or uncovers the window;
 // what the procedure itself changes on the window does not run it again.
 TEST(WindowsQt, RepaintRunsOnExposureNotOnItsOwnDrawing) {
-    WindowRun r;
+    QtRun r;
     r.start(QStringLiteral("ウィンドウ2を使う\r\nラベル1を作る\r\n"
                            "手順は　ウィンドウ2を再描画\r\n"
                            "  「再描画」を表示\r\n"
@@ -126,7 +98,7 @@ TEST(WindowsQt, RepaintRunsOnExposureNotOnItsOwnDrawing) {
 // 変形: the window keeps only what differs from the colour of its top-left
 // corner; 0 gives it back its whole area.
 TEST(WindowsQt, ShapeComesFromWhatTheWindowShows) {
-    WindowRun r;
+    QtRun r;
     r.start(QStringLiteral("ウィンドウ2を作る\r\nウィンドウ2を表示\r\nウィンドウ2の中の大きさは　「200，100」\r\n"
                            "ピクチャー1を作る\r\nピクチャー1の背景は　0\r\n"
                            "ピクチャー1の位置は　30，20\r\nピクチャー1の大きさは　50，40\r\n"));
@@ -158,7 +130,7 @@ TEST(WindowsQt, IconsFromFileAndNumber) {
         ASSERT_TRUE(writer.write(big)) << writer.errorString().toStdString();
         if (!writer.write(small)) GTEST_SKIP() << "this Qt writes one picture per icon file";
     }
-    WindowRun r;
+    QtRun r;
     r.start(QStringLiteral("ウィンドウ2を作る\r\n"));
     QWidget* w = r.widget(QStringLiteral("ウィンドウ2"));
     struct Case {
@@ -215,7 +187,7 @@ namespace {
 // The example window reacts to the user: a click on a list entry copies it
 // into the text box, typing fills the box, あいさつ greets, 終わる ends the run.
 TEST(WindowsQt, TheExampleReactsToClicksAndTyping) {
-    WindowRun r;
+    QtRun r;
     QString afterList, afterTyping;
     QTimer::singleShot(500, qApp, [&] {
         auto* list = qobject_cast<QListWidget*>(r.widget(QStringLiteral("リスト1")));
