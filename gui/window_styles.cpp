@@ -1,6 +1,6 @@
 #include "gui/window_styles.h"
 
-#include "gui/picture_spec.h"
+#include "gui/picture_ref.h"
 
 #include "gui/backend.h"
 
@@ -28,13 +28,13 @@ void applyWindowStyle(Backend& backend, ObjId window, int style) {
     if (style == 5) backend.set(window, Prop::WindowState, 2);
 }
 
-bool splitIconSpec(const QString& spec, QString* file, int* number) {
-    // The same forms as picture specifications ("file", "file,number"), paths read the language's way.
-    const PictureSpec parsed = parsePictureSpec(spec);
+bool splitIconText(const QString& ref, QString* file, int* number) {
+    // The same forms as picture references ("file", "file,number"), paths read the language's way.
+    const PictureRef parsed = parsePictureRef(ref);
     *file = parsed.path;
     *number = parsed.number < 0 ? 0 : parsed.number;
     // A negative icon number names no icon.
-    QString text = spec;
+    QString text = ref;
     text.replace(u'，', u',');
     bool ok = false;
     if (text.section(u',', -1).trimmed().toInt(&ok) < 0 && ok) return false;

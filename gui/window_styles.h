@@ -12,8 +12,8 @@ namespace vks::gui {
 // kind starts with, so that reading them tells the truth.
 void applyWindowStyle(Backend& backend, ObjId window, int style);
 
-// Takes an icon specification "FILE" or "FILE,NUMBER" ("，" also separates)
+// Takes an icon reference "FILE" or "FILE,NUMBER" ("，" also separates)
 // apart. False when it names no file or the number is negative.
-bool splitIconSpec(const QString& spec, QString* file, int* number);
+bool splitIconText(const QString& ref, QString* file, int* number);
 
 }  // namespace vks::gui

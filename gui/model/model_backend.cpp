@@ -1,5 +1,5 @@
 #include "gui/model/model_backend.h"
-#include "gui/picture_spec.h"
+#include "gui/picture_ref.h"
 #include "platform/paths.h"
 #include "gui/window_styles.h"
 
@@ -215,7 +215,7 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
         QString file;
         int number = 0;
         if (!value.toString().trimmed().isEmpty() &&
-            (!splitIconSpec(value.toString(), &file, &number) || !QFileInfo(file).isFile()))
+            (!splitIconText(value.toString(), &file, &number) || !QFileInfo(file).isFile()))
             return false;
         break;
     }
@@ -229,7 +229,7 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
         return true;
     case Prop::Picture:
         // So must a picture ("file", "file,number", "file,number,小").
-        if (!value.toString().isEmpty() && !QFileInfo(parsePictureSpec(value.toString()).path).isFile()) return false;
+        if (!value.toString().isEmpty() && !QFileInfo(parsePictureRef(value.toString()).path).isFile()) return false;
         break;
     default:
         break;

@@ -502,7 +502,7 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
         break;
     case Prop::Picture: {
         QPixmap pixmap;
-        if (!value.toString().isEmpty() && !loadPictureSpec(value.toString(), &pixmap)) return false;
+        if (!value.toString().isEmpty() && !loadPictureRef(value.toString(), &pixmap)) return false;
         if (auto* p = dynamic_cast<PictureBox*>(w)) {
             p->setPicture(pixmap, props_.get(id, Prop::AutoSize).toBool());
         } else if (auto* i = dynamic_cast<ImageBox*>(w)) {
@@ -668,7 +668,7 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
         if (k == Kind::Window) {
             QIcon icon;
             if (!value.toString().trimmed().isEmpty()) {
-                icon = iconFromSpec(value.toString());
+                icon = iconFromText(value.toString());
                 if (icon.isNull()) return false;
             }
             w->setWindowIcon(icon);

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "gui/dock_layout.h"
-#include "gui/picture_spec.h"
+#include "gui/picture_ref.h"
 
 namespace vks::gui {
 namespace {
@@ -113,14 +113,14 @@ void startControlMove(QWidget* w) {
     new ControlMover(w);
 }
 
-bool loadPictureSpec(const QString& text, QPixmap* out) {
-    const PictureSpec spec = parsePictureSpec(text);
-    if (spec.path.isEmpty() || !QFileInfo(spec.path).isFile()) return false;
-    QImageReader reader(spec.path);
-    if (spec.number > 0 && !reader.jumpToImage(spec.number)) return false;
+bool loadPictureRef(const QString& text, QPixmap* out) {
+    const PictureRef ref = parsePictureRef(text);
+    if (ref.path.isEmpty() || !QFileInfo(ref.path).isFile()) return false;
+    QImageReader reader(ref.path);
+    if (ref.number > 0 && !reader.jumpToImage(ref.number)) return false;
     QImage image = reader.read();
     if (image.isNull()) return false;
-    if (spec.iconSize) image = image.scaled(spec.iconSize, spec.iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (ref.iconSize) image = image.scaled(ref.iconSize, ref.iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     *out = QPixmap::fromImage(image);
     return true;
 }

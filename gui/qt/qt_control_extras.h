@@ -1,5 +1,5 @@
 // Smaller behaviours of controls on Qt: input-method modes of text boxes,
-// dragging a control with the mouse, and pictures named by a specification.
+// dragging a control with the mouse, and pictures named by a file and an icon number.
 #pragma once
 #include <QPixmap>
 #include <QString>
@@ -24,9 +24,9 @@ void dockWidget(QWidget* w, int dock);
 // Where a docked control must be after it is given geometry `g`; `g` when not docked.
 QRect dockedGeometry(const QWidget* w, const QRect& g);
 
-// A picture specification: a file, or "file,number" with an optional ",小"
+// A picture reference: a file, or "file,number" with an optional ",小"
 // (16×16) or ",大" (32×32) for one icon of an icon file. Paths are the
 // language's (drive letters, "\"). False when nothing could be loaded.
-bool loadPictureSpec(const QString& spec, QPixmap* out);
+bool loadPictureRef(const QString& ref, QPixmap* out);
 
 }  // namespace vks::gui

@@ -62,10 +62,10 @@ void watchExposure(QWidget* window, std::function<void()> onExpose) {
     new ExposeWatcher(window, std::move(onExpose));
 }
 
-QIcon iconFromSpec(const QString& spec) {
+QIcon iconFromText(const QString& ref) {
     QString file;
     int number = 0;
-    if (!splitIconSpec(spec, &file, &number)) return {};
+    if (!splitIconText(ref, &file, &number)) return {};
     QImageReader reader(file);
     if (!reader.canRead()) return {};
     const int count = std::max(1, reader.imageCount());

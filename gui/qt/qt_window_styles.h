@@ -17,11 +17,11 @@ namespace vks::gui {
 // repaint procedure that draws does not call itself again.
 void watchExposure(QWidget* window, std::function<void()> onExpose);
 
-// The icon of a specification "FILE" or "FILE,NUMBER" ("，" also separates):
+// The icon named by "FILE" or "FILE,NUMBER" ("，" also separates):
 // the NUMBER-th picture (from 0) of a file that holds several (an icon file
 // with its sizes), every size of it that the file holds. A null icon when
 // the file or that picture cannot be read.
-QIcon iconFromSpec(const QString& spec);
+QIcon iconFromText(const QString& ref);
 
 // The shape of a picture: every pixel whose colour differs from the colour of
 // the top-left pixel, collected row by row as runs.

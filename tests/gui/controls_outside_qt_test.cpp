@@ -92,14 +92,14 @@ TEST(ControlsOutsideQt, SavedPicturesShowTheObject) {
     EXPECT_EQ(head, QByteArray("BM"));
 }
 
-TEST(ControlsOutsideQt, PictureSpecificationsLoadFilesAndIcons) {
+TEST(ControlsOutsideQt, PictureReferencesLoadFilesAndIcons) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.png"));
     QImage big(40, 40, QImage::Format_RGB32);
     big.fill(Qt::blue);
     ASSERT_TRUE(big.save(file));
     struct Case {
-        QString spec;
+        QString ref;
         bool loads;
         QSize size;
     } cases[] = {
@@ -112,12 +112,12 @@ TEST(ControlsOutsideQt, PictureSpecificationsLoadFilesAndIcons) {
     };
     for (const Case& c : cases) {
         QPixmap p;
-        EXPECT_EQ(loadPictureSpec(c.spec, &p), c.loads) << c.spec.toStdString();
+        EXPECT_EQ(loadPictureRef(c.ref, &p), c.loads) << c.ref.toStdString();
         if (c.loads) {
-            EXPECT_EQ(p.size(), c.size) << c.spec.toStdString();
+            EXPECT_EQ(p.size(), c.size) << c.ref.toStdString();
         }
     }
-    // The picture word keeps the specification as written.
+    // The picture word keeps the reference as written.
     QtRun r;
     r.start(QStringLiteral("ピクチャー1を作る\r\nピクチャー1の絵は　「%1,0,小」\r\n").arg(file));
     EXPECT_EQ(r.read(QStringLiteral("ピクチャー1の絵")), file + QStringLiteral(",0,小"));

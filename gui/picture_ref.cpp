@@ -1,4 +1,4 @@
-#include "gui/picture_spec.h"
+#include "gui/picture_ref.h"
 
 #include <QStringList>
 
@@ -6,9 +6,9 @@
 
 namespace vks::gui {
 
-PictureSpec parsePictureSpec(const QString& spec) {
-    PictureSpec out;
-    QString text = spec;
+PictureRef parsePictureRef(const QString& ref) {
+    PictureRef out;
+    QString text = ref;
     text.replace(u'，', u',');
     QStringList parts = text.split(u',');
     if (parts.size() >= 3) {
