@@ -12,6 +12,7 @@
 #include "engine/access_value.h"
 #include "engine/settings_store.h"
 #include "language/brackets.h"
+#include "language/compiled_body.h"
 #include "language/conditions.h"
 #include "language/lists.h"
 #include "language/plans.h"
@@ -87,7 +88,8 @@ VKS::VKS()
       nameRefs(std::make_unique<PlanCache<NameRef>>()),
       conditionPlans(std::make_unique<ConditionPlans>()),
       argumentPlans(std::make_unique<PlanCache<ArgumentsPlan>>()),
-      statementPlans(std::make_unique<PlanCache<StatementPlan>>()) {
+      statementPlans(std::make_unique<PlanCache<StatementPlan>>()),
+      compiledBodies(std::make_unique<CompiledBodies>()) {
     char here;
     stackBase_ = &here;
     rlimit lim{};
@@ -453,7 +455,24 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     if (event) eventObject = event;
 
     const int last = int(programLines.size()) - 1;
-    for (int index = firstLine; index <= last;) {
+    int index = firstLine;
+    // Kept while the body runs: the program's lines may be scanned again meanwhile.
+    if (const std::shared_ptr<const CompiledBody> compiled = compiledProcedureBody(*this, firstLine)) {
+        lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
+        const CompiledEnd r = runCompiledBody(*this, *compiled);
+        if (!r.handover) {
+            index = last + 1;
+        } else {
+            // The walk goes on after the line that handed over, as after any line.
+            if (jumpFlag) {
+                jumpFlag = false;
+                index = lineCounter[1] + 1;
+            } else {
+                index = r.line + 1;
+            }
+        }
+    }
+    for (; index <= last;) {
         // Read without writing: a write would make the line a new piece of memory.
         if (const QString& raw = std::as_const(programLines)[index];
             !raw.isEmpty() && (raw.front() == u' ' || raw.front() == u'　' || raw.back() == u' ' || raw.back() == u'　'))

@@ -25,6 +25,7 @@ struct NameRef;
 struct ArithmeticPlan;
 struct ConditionPlans;
 struct ArgumentsPlan;
+struct CompiledBodies;
 template <typename Plan>
 class PlanCache;
 
@@ -333,6 +334,11 @@ public:
     QString evalPlan(const ExprPlan& plan);
     // evalPlan, where a procedure called as a value may hand on its number.
     CallValue evalPlanValue(const ExprPlan& plan);
+    // The procedure a value NAME（ARGS） calls, or null.
+    const Procedure* procedureOf(const ExprPlan& plan);
+    // Calls the procedure of a value NAME（ARGS） with its arguments evaluated, and
+    // gives what it assigned to its own name.
+    CallValue callProcedureValue(const ExprPlan& plan, std::vector<CallValue>& args);
     // toNumber(evalPlan(plan)), without making a text where a number is at hand.
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
@@ -450,6 +456,8 @@ public:
     std::unique_ptr<PlanCache<ArgumentsPlan>> argumentPlans;
     // Statement texts as read (language/plans.h).
     std::unique_ptr<PlanCache<StatementPlan>> statementPlans;
+    // Loop and procedure bodies in compiled form (language/compiled_body.h).
+    std::unique_ptr<CompiledBodies> compiledBodies;
 
 private:
     bool runProcedureBySuffix();

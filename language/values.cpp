@@ -97,12 +97,6 @@ QString readElement(VKS& e, const QString& v, const NameRef& ref, const QString&
     return unescapeListItem(items[col - 1]);
 }
 
-ArgumentsPlan buildArgumentsPlan(const QString& text) {
-    ArgumentsPlan p;
-    p.pieces = splitOutsideSeparators(text);
-    p.plans.resize(size_t(p.pieces.size()));
-    return p;
-}
 
 // Argument i of a list, evaluated: a whole number at hand stays a number.
 CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
@@ -138,6 +132,13 @@ CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
 }
 
 }  // namespace
+
+ArgumentsPlan buildArgumentsPlan(const QString& text) {
+    ArgumentsPlan p;
+    p.pieces = splitOutsideSeparators(text);
+    p.plans.resize(size_t(p.pieces.size()));
+    return p;
+}
 
 ExprPlan buildExprPlan(const QString& input) {
     using Kind = ExprPlan::Kind;
@@ -303,14 +304,7 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
 
     // NAME（ARGS） of a procedure calls it even while a variable of that name exists
     // (a procedure's result variable would otherwise hide its own recursive calls).
-    auto isProcedure = [this, &p]() {
-        if (p.procedureGeneration != procedureGeneration) {
-            const auto it = procedures.constFind(p.ref.key);
-            p.procedure = it != procedures.constEnd() ? &*it : nullptr;
-            p.procedureGeneration = procedureGeneration;
-        }
-        return p.procedure != nullptr;
-    };
+    auto isProcedure = [this, &p]() { return procedureOf(p) != nullptr; };
     const bool procedureCall = !p.args.isEmpty() && isProcedure();
     if (!procedureCall) {
         if (Variable* var = findVariable(p.ref)) {
@@ -335,7 +329,6 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
 
     // A procedure called as a value returns what it assigns to its own name.
     if (isProcedure()) {
-        const QString name = p.name;
         ArgumentListLease lease;
         std::vector<CallValue>& argValues = lease.list();
         if (!p.args.isEmpty()) {
@@ -344,34 +337,50 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
             const qsizetype n = std::min(args->pieces.size(), qsizetype(64));
             argValues.reserve(size_t(n));
             for (qsizetype i = 0; i < n; ++i) argValues.push_back(argumentValue(*this, *args, i));
-            if (argValues.size() == 1) {
-                if (p.ref.plain) argValues[0].storeIn(variableSlot(p.ref, name));
-                else setVariable(name, argValues[0].toText());
-            } else {
-                QStringList escaped;
-                for (const CallValue& a : argValues) escaped.append(escapeListItem(a.toText()));
-                const QString bound = escaped.join(u',');
-                if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
-                else setVariable(name, bound);
-            }
-            resultText = p.args;
         }
-        valueCallArgs = &argValues;
-        // Evaluating the arguments may have scanned the procedures again.
-        if (isProcedure()) runProcedure(*p.procedure);
-        valueCallArgs = nullptr;
-        CallValue value;
-        if (const Variable* v = findVariable(p.ref)) {
-            double number;
-            if (v->exactNumber(&number)) value = CallValue::whole(number);
-            else value.text = v->text();
-        }
-        removeGlobal(p.ref);
-        if (!value.isNumber && value.text == kNo) return CallValue();
-        return value;
+        return callProcedureValue(p, argValues);
     }
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
     return p.bare;
+}
+
+const Procedure* VKS::procedureOf(const ExprPlan& p) {
+    if (p.procedureGeneration != procedureGeneration) {
+        const auto it = procedures.constFind(p.ref.key);
+        p.procedure = it != procedures.constEnd() ? &*it : nullptr;
+        p.procedureGeneration = procedureGeneration;
+    }
+    return p.procedure;
+}
+
+CallValue VKS::callProcedureValue(const ExprPlan& p, std::vector<CallValue>& argValues) {
+    const QString name = p.name;
+    if (!p.args.isEmpty()) {
+        if (argValues.size() == 1) {
+            if (p.ref.plain) argValues[0].storeIn(variableSlot(p.ref, name));
+            else setVariable(name, argValues[0].toText());
+        } else {
+            QStringList escaped;
+            for (const CallValue& a : argValues) escaped.append(escapeListItem(a.toText()));
+            const QString bound = escaped.join(u',');
+            if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
+            else setVariable(name, bound);
+        }
+        resultText = p.args;
+    }
+    valueCallArgs = &argValues;
+    // Evaluating the arguments may have scanned the procedures again.
+    if (const Procedure* procedure = procedureOf(p)) runProcedure(*procedure);
+    valueCallArgs = nullptr;
+    CallValue value;
+    if (const Variable* v = findVariable(p.ref)) {
+        double number;
+        if (v->exactNumber(&number)) value = CallValue::whole(number);
+        else value.text = v->text();
+    }
+    removeGlobal(p.ref);
+    if (!value.isNumber && value.text == kNo) return CallValue();
+    return value;
 }
 
 double VKS::evalPlanNumber(const ExprPlan& p) {
