@@ -59,7 +59,7 @@ Variable& VariableStore::insert(const QString& name, const QString& value) {
 }
 
 Variable& VariableStore::slot(const QString& key, const QString& name) {
-    auto [it, added] = map_.try_emplace(key);
+    auto [it, added] = map_->try_emplace(key);
     if (added) stamp_ = nextStamp();
     Variable& v = it->second;
     revive(v, name);  // made again: empty, under the name as now written
@@ -67,14 +67,14 @@ Variable& VariableStore::slot(const QString& key, const QString& name) {
 }
 
 bool VariableStore::removeKey(const QString& key) {
-    auto it = map_.find(key);
-    if (it == map_.end() || it->second.absent_) return false;
+    auto it = map_->find(key);
+    if (it == map_->end() || it->second.absent_) return false;
     drop(it->second);
     return true;
 }
 
 void VariableStore::removeAll() {
-    for (auto& [key, v] : map_) {
+    for (auto& [key, v] : *map_) {
         if (!v.absent_) drop(v);
     }
 }
@@ -390,6 +390,11 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
+    if (!called.compileTried) {
+        called.compileTried = true;
+        called.compiled = compiledProcedureBody(*this, firstLine);
+    }
+    const std::shared_ptr<const CompiledBody> compiled = called.compiled;
     if (stackExhausted()) {
         reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
                     Icon::Error, name, QString(), 1001);
@@ -407,16 +412,13 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         }
         params.append(&p);
     }
+    // Called as a value, the parameters take the call's arguments in order.
+    const std::vector<CallValue>* callArgs = valueCallArgs;
+    valueCallArgs = nullptr;
     QVarLengthArray<CallValue, 8> values;
-    const bool valueCall = valueCallArgs != nullptr;
     bool ownName = false;
     QString ownValue, keptOwn, callVerb;
-    if (valueCall) {
-        // Called as a value: parameters take the call's arguments in order.
-        const std::vector<CallValue>& args = *valueCallArgs;
-        valueCallArgs = nullptr;
-        for (qsizetype i = 0; i < params.size(); ++i) values.append(size_t(i) < args.size() ? args[size_t(i)] : CallValue());
-    } else {
+    if (!callArgs) {
         // Take every argument text first: evaluating one may run statements that
         // reuse the statement record.
         QVarLengthArray<QString, 8> texts;
@@ -435,14 +437,16 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         }
     }
 
-    // The caller's variables wait aside; the procedure's start from an emptied store
-    // kept from earlier calls.
-    VariableStore keptLocals = std::move(locals);
-    if (!spareLocals.empty()) {
-        locals = std::move(spareLocals.back());
-        spareLocals.pop_back();
+    // The caller's variables wait aside; the procedure's start from the emptied store
+    // of the last call at this depth.
+    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
+    locals.swap(procedureFrames[procedureDepth++]);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        Variable& v = localSlot(*params[i]->ref, params[i]->name);
+        if (!callArgs) values[i].storeIn(v);
+        else if (size_t(i) < callArgs->size()) (*callArgs)[size_t(i)].storeIn(v);
+        else v.setText(QString());
     }
-    for (qsizetype i = 0; i < params.size(); ++i) values[i].storeIn(localSlot(*params[i]->ref, params[i]->name));
     if (ownName) setVariable(callVerb, ownValue);
 
     void* keptEvent = eventObject;
@@ -456,8 +460,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
 
     const int last = int(programLines.size()) - 1;
     int index = firstLine;
-    // Kept while the body runs: the program's lines may be scanned again meanwhile.
-    if (const std::shared_ptr<const CompiledBody> compiled = compiledProcedureBody(*this, firstLine)) {
+    if (compiled) {
         lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
         const CompiledEnd r = runCompiledBody(*this, *compiled);
         if (!r.handover) {
@@ -495,8 +498,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
     locals.removeAll();
-    if (spareLocals.size() < 16) spareLocals.push_back(std::move(locals));
-    locals = std::move(keptLocals);
+    locals.swap(procedureFrames[--procedureDepth]);
     if (ownName) {
         if (keptOwn == kNo) deleteVariable(callVerb);
         else setVariable(callVerb, keptOwn);

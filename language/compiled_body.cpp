@@ -342,7 +342,8 @@ private:
         case Op::Kind::Assign: {
             double value = 0;
             evaluate(op.value, &value, false);
-            e_.variableSlot(*op.target, *op.targetName).setNumber(value);
+            Variable* v = e_.findVariable(*op.target);
+            (v ? *v : e_.variableSlot(*op.target, *op.targetName)).setNumber(value);
             return;
         }
         case Op::Kind::AssignText:

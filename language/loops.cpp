@@ -223,7 +223,24 @@ void commandRepeat(VKS& e) {
     // Kept while the loop runs: the program's lines may be scanned again meanwhile.
     const std::shared_ptr<const CompiledBody> compiled = compiledLoopBody(e, first, end);
     bool jumpedOut = false;
-    if (conditional) {
+    if (conditional && !endless && hasCounter && counter->plain) {
+        // The usual counted loop: the counter is read and stepped where it lies.
+        const NameRef& ref = *counter;
+        const CompiledBody* body = compiled.get();
+        while (true) {
+            const PassEnd r = runPass(e, first, end, body);
+            if (r != PassEnd::Normal) {
+                jumpedOut = r == PassEnd::JumpedOut;
+                break;
+            }
+            pump.maybe();
+            Variable* found = e.findVariable(ref);
+            Variable& v = found ? *found : e.variableSlot(ref, counterName);
+            const double value = v.number();
+            v.setNumber(down ? value - 1 : value + 1);
+            if (down ? value <= endValue : value >= endValue) break;
+        }
+    } else if (conditional) {
         while (true) {
             const PassEnd r = runPass(e, first, end, compiled.get());
             if (r == PassEnd::JumpedOut) {

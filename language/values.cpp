@@ -354,7 +354,7 @@ const Procedure* VKS::procedureOf(const ExprPlan& p) {
 }
 
 CallValue VKS::callProcedureValue(const ExprPlan& p, std::vector<CallValue>& argValues) {
-    const QString name = p.name;
+    const QString& name = p.name;  // the plan is kept by the caller
     if (!p.args.isEmpty()) {
         if (argValues.size() == 1) {
             if (p.ref.plain) argValues[0].storeIn(variableSlot(p.ref, name));
@@ -366,7 +366,9 @@ CallValue VKS::callProcedureValue(const ExprPlan& p, std::vector<CallValue>& arg
             if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
             else setVariable(name, bound);
         }
-        resultText = p.args;
+        // The same text again is left as it is (copying a text is cheap, not free).
+        if (resultText.data_ptr().data() != p.args.data_ptr().data() || resultText.size() != p.args.size())
+            resultText = p.args;
     }
     valueCallArgs = &argValues;
     // Evaluating the arguments may have scanned the procedures again.
