@@ -385,23 +385,32 @@ bool VKS::runProcedure(const QString& name, void* event) {
     return runProcedure(*it, event);
 }
 
+// The body of a procedure a call is made of.
+const CompiledBody* VKS::procedureBody(const Procedure& called) {
+    if (!called.compileTried) {
+        called.compileTried = true;
+        called.compiled = compiledProcedureBody(*this, called.firstLine);
+    }
+    return called.compiled.get();
+}
+
+bool VKS::reportDeepCall(const QString& name) {
+    if (!stackExhausted()) return false;
+    reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
+                Icon::Error, name, QString(), 1001);
+    abortFlag = true;
+    engineState = 3;
+    return true;
+}
+
 bool VKS::runProcedure(const Procedure& called, void* event) {
     // Copies of what the call reads: the procedures may be scanned again while it runs.
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
-    if (!called.compileTried) {
-        called.compileTried = true;
-        called.compiled = compiledProcedureBody(*this, firstLine);
-    }
-    const std::shared_ptr<const CompiledBody> compiled = called.compiled;
-    if (stackExhausted()) {
-        reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
-                    Icon::Error, name, QString(), 1001);
-        abortFlag = true;
-        engineState = 3;
-        return true;
-    }
+    procedureBody(called);
+    const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
+    if (reportDeepCall(name)) return true;
 
     // Arguments are evaluated in the caller's scope.
     QVarLengthArray<const ProcedureParam*, 8> params;
@@ -412,43 +421,98 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         }
         params.append(&p);
     }
-    // Called as a value, the parameters take the call's arguments in order.
-    const std::vector<CallValue>* callArgs = valueCallArgs;
-    valueCallArgs = nullptr;
-    QVarLengthArray<CallValue, 8> values;
+    // Take every argument text first: evaluating one may run statements that
+    // reuse the statement record.
+    QVarLengthArray<QString, 8> texts;
+    for (const ProcedureParam* p : params) {
+        QString slot = p->particle;
+        extractArgs(stmt, {&slot});
+        texts.append(slot);
+    }
+    QVarLengthArray<QString, 8> values;
+    for (const QString& t : texts) values.append(evalArg(t));
+    const QString callVerb = stmt.verb;
+    const QString callArg = stmt.arg1;
     bool ownName = false;
-    QString ownValue, keptOwn, callVerb;
-    if (!callArgs) {
-        // Take every argument text first: evaluating one may run statements that
-        // reuse the statement record.
-        QVarLengthArray<QString, 8> texts;
-        for (const ProcedureParam* p : params) {
-            QString slot = p->particle;
-            extractArgs(stmt, {&slot});
-            texts.append(slot);
-        }
-        for (const QString& t : texts) values.append(CallValue(evalArg(t)));
-        callVerb = stmt.verb;
-        const QString callArg = stmt.arg1;
-        if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
-            ownName = true;
-            keptOwn = getVariable(callVerb);
-            ownValue = evalList(callArg, true);
-        }
+    QString ownValue, keptOwn;
+    if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
+        ownName = true;
+        keptOwn = getVariable(callVerb);
+        ownValue = evalList(callArg, true);
     }
 
     // The caller's variables wait aside; the procedure's start from the emptied store
     // of the last call at this depth.
-    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
-    locals.swap(procedureFrames[procedureDepth++]);
+    enterFrame();
+    for (qsizetype i = 0; i < params.size(); ++i) localSlot(*params[i]->ref, params[i]->name).setText(values[i]);
+    if (ownName) setVariable(callVerb, ownValue);
+    runProcedureBody(firstLine, compiled.get(), event);
+    if (ownName) {
+        if (keptOwn == kNo) deleteVariable(callVerb);
+        else setVariable(callVerb, keptOwn);
+    }
+    return true;
+}
+
+bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_t count, void* event) {
+    for (const ProcedureParam& p : called.paramList) {
+        // A parameter that cannot be read is reported at each call, as the call reads them.
+        if (!p.valid) {
+            QList<CallValue> values;
+            for (size_t i = 0; i < count; ++i) values.append(args[i]);
+            return runProcedureWithReported(called, values, event);
+        }
+    }
+    const int firstLine = called.firstLine;
+    // Compiled bodies replaced while they run are kept until none runs (CompiledBodies).
+    const CompiledBody* compiled = procedureBody(called);
+    if (Q_UNLIKELY(stackExhausted()) && reportDeepCall(called.name)) return true;
+    // Nothing runs before the parameters are bound: the procedure is read where it lies.
+    enterFrame();
+    size_t i = 0;
+    for (const ProcedureParam& p : called.paramList) {
+        Variable& v = localSlot(*p.ref, p.name);
+        if (i < count) args[i].storeIn(v);
+        else v.setText(QString());
+        ++i;
+    }
+    runProcedureBody(firstLine, compiled, event);
+    return true;
+}
+
+// A value call of a procedure with parameters that cannot be read: each is
+// reported, the others take the arguments in order.
+bool VKS::runProcedureWithReported(const Procedure& called, const QList<CallValue>& args, void* event) {
+    const QString name = called.name;
+    const QList<ProcedureParam> paramList = called.paramList;
+    const int firstLine = called.firstLine;
+    procedureBody(called);
+    const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
+    if (reportDeepCall(name)) return true;
+    QVarLengthArray<const ProcedureParam*, 8> params;
+    for (const ProcedureParam& p : paramList) {
+        if (!p.valid) {
+            reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p.text);
+            continue;
+        }
+        params.append(&p);
+    }
+    enterFrame();
     for (qsizetype i = 0; i < params.size(); ++i) {
         Variable& v = localSlot(*params[i]->ref, params[i]->name);
-        if (!callArgs) values[i].storeIn(v);
-        else if (size_t(i) < callArgs->size()) (*callArgs)[size_t(i)].storeIn(v);
+        if (i < args.size()) args[i].storeIn(v);
         else v.setText(QString());
     }
-    if (ownName) setVariable(callVerb, ownValue);
+    runProcedureBody(firstLine, compiled.get(), event);
+    return true;
+}
 
+void VKS::enterFrame() {
+    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
+    locals.swap(procedureFrames[procedureDepth++]);
+}
+
+void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* event) {
     void* keptEvent = eventObject;
     void* keptLast = lastObject;
     const int keptSlot = lineCounter[1];
@@ -499,14 +563,9 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     if (!stopping()) lineCounter[1] = keptSlot;
     locals.removeAll();
     locals.swap(procedureFrames[--procedureDepth]);
-    if (ownName) {
-        if (keptOwn == kNo) deleteVariable(callVerb);
-        else setVariable(callVerb, keptOwn);
-    }
     eventObject = keptEvent;
     lastObject = keptLast;
     lastError.mode = keptMode;
-    return true;
 }
 
 // "「太郎」を3で挨拶": a procedure whose parameters take particles that the

@@ -322,6 +322,8 @@ public:
     bool runProcedure(const QString& name, void* eventObject = nullptr);
     // Runs a procedure of `procedures` (copied first: the procedure may scan them again).
     bool runProcedure(const Procedure& proc, void* eventObject = nullptr);
+    // Runs a procedure called as a value: its parameters take the arguments in order.
+    bool runProcedureWith(const Procedure& proc, const CallValue* args, size_t count, void* eventObject = nullptr);
     void resetRunState();
     void endRun();
     void joinContinuationLines();
@@ -359,7 +361,7 @@ public:
     const Procedure* procedureOf(const ExprPlan& plan);
     // Calls the procedure of a value NAME（ARGS） with its arguments evaluated, and
     // gives what it assigned to its own name.
-    CallValue callProcedureValue(const ExprPlan& plan, std::vector<CallValue>& args);
+    CallValue callProcedureValue(const ExprPlan& plan, const CallValue* args, size_t count);
     // toNumber(evalPlan(plan)), without making a text where a number is at hand.
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
@@ -445,8 +447,6 @@ public:
     // The full paths of the files last dropped onto a window, joined by ",".
     QString droppedFiles;
     SettingValues settings;
-    // Set just before a procedure is called as a value: its arguments, evaluated.
-    const std::vector<CallValue>* valueCallArgs = nullptr;
     void* eventObject = nullptr;
     void* lastObject = nullptr;
 
@@ -482,6 +482,15 @@ public:
 
 private:
     bool runProcedureBySuffix();
+    bool runProcedureWithReported(const Procedure& proc, const QList<CallValue>& args, void* eventObject);
+    // The compiled body of a procedure, made when first needed (null: its lines are walked).
+    const CompiledBody* procedureBody(const Procedure& proc);
+    // Reports a call nested too deeply (and stops the run); false when there is room.
+    bool reportDeepCall(const QString& name);
+    // The procedure's own variables take the place of the caller's.
+    void enterFrame();
+    // Runs the lines of a procedure whose frame is entered, then leaves the frame.
+    void runProcedureBody(int firstLine, const CompiledBody* compiled, void* eventObject);
     void runPlan(const StatementPlan* plan);
     bool appendInPlace(const StatementPlan& plan, const ExprPlan& value);
     struct LineSlot {

@@ -1,5 +1,6 @@
 #include "language/compiled_body.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 
 #include "language/block_walk.h"
@@ -545,17 +546,13 @@ private:
     [[gnu::noinline]] CallValue call(const CallCode& c) {
         const ExprPlan& p = *c.plan;
         if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !e_.procedureOf(p)) return e_.evalPlanValue(p);
-        std::vector<std::vector<CallValue>>& spare = e_.compiledBodies->spareArguments;
-        std::vector<CallValue> args;
-        if (!spare.empty()) {
-            args = std::move(spare.back());
-            spare.pop_back();
+        if (c.args.size() == 1) {
+            const CallValue a = argument(c.args.front());
+            return e_.callProcedureValue(p, &a, 1);
         }
-        for (const ArgCode& a : c.args) args.push_back(argument(a));
-        CallValue result = e_.callProcedureValue(p, args);
-        args.clear();
-        if (spare.size() < 16) spare.push_back(std::move(args));
-        return result;
+        QVarLengthArray<CallValue, 4> args;
+        for (const ArgCode& a : c.args) args.append(argument(a));
+        return e_.callProcedureValue(p, args.data(), size_t(args.size()));
     }
 
     VKS& e_;
@@ -566,6 +563,13 @@ CompiledBodies& bodies(VKS& e) {
     CompiledBodies& b = *e.compiledBodies;
     const size_t lines = size_t(e.programLines.size());
     if (b.generation != e.procedureGeneration || b.loops.size() != lines) {
+        if (b.running > 0) {
+            for (const std::vector<CompiledBodies::Entry>* list : {&b.loops, &b.procedures}) {
+                for (const CompiledBodies::Entry& entry : *list) {
+                    if (entry.body) b.retired.push_back(entry.body);
+                }
+            }
+        }
         b.generation = e.procedureGeneration;
         b.loops.assign(lines, {});
         b.procedures.assign(lines, {});
@@ -617,6 +621,12 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
     return entry.body;
 }
 
-CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) { return Runner(e, body).top(body.ops); }
+CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) {
+    CompiledBodies& b = *e.compiledBodies;
+    ++b.running;
+    const CompiledEnd r = Runner(e, body).top(body.ops);
+    if (--b.running == 0 && !b.retired.empty()) b.retired.clear();
+    return r;
+}
 
 }  // namespace vks

@@ -29,7 +29,10 @@ struct CompiledBodies {
     };
     quint64 generation = ~quint64(0);
     std::vector<Entry> loops, procedures;
-    std::vector<std::vector<CallValue>> spareArguments;
+    // Bodies replaced while some body runs, kept until none does (a running body
+    // is held by a plain pointer).
+    std::vector<std::shared_ptr<const CompiledBody>> retired;
+    int running = 0;
 };
 
 // The body of a block loop whose lines are [first, end), compiled; null when it

@@ -338,7 +338,7 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
             argValues.reserve(size_t(n));
             for (qsizetype i = 0; i < n; ++i) argValues.push_back(argumentValue(*this, *args, i));
         }
-        return callProcedureValue(p, argValues);
+        return callProcedureValue(p, argValues.data(), argValues.size());
     }
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
     return p.bare;
@@ -353,15 +353,16 @@ const Procedure* VKS::procedureOf(const ExprPlan& p) {
     return p.procedure;
 }
 
-CallValue VKS::callProcedureValue(const ExprPlan& p, std::vector<CallValue>& argValues) {
+CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
     const QString& name = p.name;  // the plan is kept by the caller
     if (!p.args.isEmpty()) {
-        if (argValues.size() == 1) {
-            if (p.ref.plain) argValues[0].storeIn(variableSlot(p.ref, name));
-            else setVariable(name, argValues[0].toText());
+        // The procedure's own name holds the arguments while it runs.
+        if (count == 1) {
+            if (p.ref.plain) args[0].storeIn(variableSlot(p.ref, name));
+            else setVariable(name, args[0].toText());
         } else {
             QStringList escaped;
-            for (const CallValue& a : argValues) escaped.append(escapeListItem(a.toText()));
+            for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].toText()));
             const QString bound = escaped.join(u',');
             if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
             else setVariable(name, bound);
@@ -370,10 +371,8 @@ CallValue VKS::callProcedureValue(const ExprPlan& p, std::vector<CallValue>& arg
         if (resultText.data_ptr().data() != p.args.data_ptr().data() || resultText.size() != p.args.size())
             resultText = p.args;
     }
-    valueCallArgs = &argValues;
     // Evaluating the arguments may have scanned the procedures again.
-    if (const Procedure* procedure = procedureOf(p)) runProcedure(*procedure);
-    valueCallArgs = nullptr;
+    if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
     CallValue value;
     if (const Variable* v = findVariable(p.ref)) {
         double number;
