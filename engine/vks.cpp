@@ -526,6 +526,7 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     int index = firstLine;
     if (compiled) {
         lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
+        const RunningBody running(*this);
         const CompiledEnd r = runCompiledBody(*this, *compiled);
         if (!r.handover) {
             index = last + 1;

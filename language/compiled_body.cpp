@@ -621,12 +621,12 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
     return entry.body;
 }
 
-CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) {
-    CompiledBodies& b = *e.compiledBodies;
-    ++b.running;
-    const CompiledEnd r = Runner(e, body).top(body.ops);
-    if (--b.running == 0 && !b.retired.empty()) b.retired.clear();
-    return r;
+CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) { return Runner(e, body).top(body.ops); }
+
+RunningBody::RunningBody(VKS& e) : bodies_(*e.compiledBodies) { ++bodies_.running; }
+
+RunningBody::~RunningBody() {
+    if (--bodies_.running == 0 && !bodies_.retired.empty()) bodies_.retired.clear();
 }
 
 }  // namespace vks
