@@ -426,7 +426,7 @@ private:
         finishBlock(b);
     }
 
-    bool side(const Side& s, double* value) {
+    [[gnu::always_inline]] bool side(const Side& s, double* value) {
         switch (s.kind) {
         case Side::Kind::Number:
             *value = s.number;

@@ -324,8 +324,11 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     } else if (p.constantTable) {
         return tableValue(205, p.name);
     }
-    const QString prop = readProperty(p.text, true);
-    if (prop != kNo) return prop;
+    // A word without "の" can only be a property of the object last named.
+    if (p.text.contains(u'の') || objects->hasTopicObject(*this)) {
+        const QString prop = readProperty(p.text, true);
+        if (prop != kNo) return prop;
+    }
 
     // A procedure called as a value returns what it assigns to its own name.
     if (isProcedure()) {
