@@ -403,6 +403,11 @@ bool VKS::reportDeepCall(const QString& name) {
     return true;
 }
 
+[[gnu::always_inline]] inline void VKS::enterFrame() {
+    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
+    locals.swap(procedureFrames[procedureDepth++]);
+}
+
 bool VKS::runProcedure(const Procedure& called, void* event) {
     // Copies of what the call reads: the procedures may be scanned again while it runs.
     const QString name = called.name;
@@ -507,10 +512,6 @@ bool VKS::runProcedureWithReported(const Procedure& called, const QList<CallValu
     return true;
 }
 
-void VKS::enterFrame() {
-    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
-    locals.swap(procedureFrames[procedureDepth++]);
-}
 
 void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* event) {
     void* keptEvent = eventObject;

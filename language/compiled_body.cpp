@@ -623,10 +623,5 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
 
 CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) { return Runner(e, body).top(body.ops); }
 
-RunningBody::RunningBody(VKS& e) : bodies_(*e.compiledBodies) { ++bodies_.running; }
-
-RunningBody::~RunningBody() {
-    if (--bodies_.running == 0 && !bodies_.retired.empty()) bodies_.retired.clear();
-}
 
 }  // namespace vks

@@ -48,8 +48,10 @@ CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body);
 // pointer may run.
 class RunningBody {
 public:
-    explicit RunningBody(VKS& e);
-    ~RunningBody();
+    explicit RunningBody(VKS& e) : bodies_(*e.compiledBodies) { ++bodies_.running; }
+    ~RunningBody() {
+        if (--bodies_.running == 0 && !bodies_.retired.empty()) bodies_.retired.clear();
+    }
     RunningBody(const RunningBody&) = delete;
     RunningBody& operator=(const RunningBody&) = delete;
 
