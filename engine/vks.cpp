@@ -408,8 +408,13 @@ bool VKS::reportDeepCall(const QString& name) {
     locals.swap(procedureFrames[procedureDepth++]);
 }
 
-bool VKS::runProcedure(const Procedure& called, void* event) {
-    // Copies of what the call reads: the procedures may be scanned again while it runs.
+bool VKS::runProcedure(const Procedure& called, void* event) { return runProcedureCopied(called, nullptr, event); }
+
+// A call that copies what it reads of the procedure first (the procedures may be
+// scanned again while it runs): a statement calling it (no `args`: its arguments
+// are read from the statement), or a value call of a procedure with parameters
+// that cannot be read (reported at each call; the others take the arguments in order).
+bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* args, void* event) {
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
@@ -417,7 +422,6 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
     if (reportDeepCall(name)) return true;
 
-    // Arguments are evaluated in the caller's scope.
     QVarLengthArray<const ProcedureParam*, 8> params;
     for (const ProcedureParam& p : paramList) {
         if (!p.valid) {
@@ -426,8 +430,19 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         }
         params.append(&p);
     }
-    // Take every argument text first: evaluating one may run statements that
-    // reuse the statement record.
+    if (args) {
+        enterFrame();
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            Variable& v = localSlot(*params[i]->ref, params[i]->name);
+            if (i < args->size()) (*args)[i].storeIn(v);
+            else v.setText(QString());
+        }
+        runProcedureBody(firstLine, compiled.get(), event);
+        return true;
+    }
+
+    // Arguments are evaluated in the caller's scope. Take every argument text
+    // first: evaluating one may run statements that reuse the statement record.
     QVarLengthArray<QString, 8> texts;
     for (const ProcedureParam* p : params) {
         QString slot = p->particle;
@@ -465,7 +480,7 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
         if (!p.valid) {
             QList<CallValue> values;
             for (size_t i = 0; i < count; ++i) values.append(args[i]);
-            return runProcedureWithReported(called, values, event);
+            return runProcedureCopied(called, &values, event);
         }
     }
     const int firstLine = called.firstLine;
@@ -484,34 +499,6 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
     runProcedureBody(firstLine, compiled, event);
     return true;
 }
-
-// A value call of a procedure with parameters that cannot be read: each is
-// reported, the others take the arguments in order.
-bool VKS::runProcedureWithReported(const Procedure& called, const QList<CallValue>& args, void* event) {
-    const QString name = called.name;
-    const QList<ProcedureParam> paramList = called.paramList;
-    const int firstLine = called.firstLine;
-    procedureBody(called);
-    const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
-    if (reportDeepCall(name)) return true;
-    QVarLengthArray<const ProcedureParam*, 8> params;
-    for (const ProcedureParam& p : paramList) {
-        if (!p.valid) {
-            reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p.text);
-            continue;
-        }
-        params.append(&p);
-    }
-    enterFrame();
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        Variable& v = localSlot(*params[i]->ref, params[i]->name);
-        if (i < args.size()) args[i].storeIn(v);
-        else v.setText(QString());
-    }
-    runProcedureBody(firstLine, compiled.get(), event);
-    return true;
-}
-
 
 void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* event) {
     void* keptEvent = eventObject;

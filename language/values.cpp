@@ -347,15 +347,6 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     return p.bare;
 }
 
-const Procedure* VKS::procedureOf(const ExprPlan& p) {
-    if (p.procedureGeneration != procedureGeneration) {
-        const auto it = procedures.constFind(p.ref.key);
-        p.procedure = it != procedures.constEnd() ? &*it : nullptr;
-        p.procedureGeneration = procedureGeneration;
-    }
-    return p.procedure;
-}
-
 CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
     const QString& name = p.name;  // the plan is kept by the caller
     if (!p.args.isEmpty()) {
