@@ -36,7 +36,7 @@ bool decideIfPlan(VKS& e, const IfPlan& plan);
 std::shared_ptr<const ConditionPlan> conditionPlanOf(VKS& e, int kind, const QString& text);
 // The block opened by the もし line `here`, with its depth; null when the block
 // takes the line walk (no end of its own, an error in a branch line...).
-const BlockPlan* blockPlanOf(VKS& e, int here, int* depth);
+std::shared_ptr<const BlockPlan> blockPlanOf(VKS& e, int here, int* depth);
 // The line walk of a block from `start`, as the もし statement runs it.
 void walkBlock(VKS& e, bool result, int first, int depth, int start);
 // Runs lines [from, stop) of a branch of `block` and goes on after the block.

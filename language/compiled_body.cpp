@@ -277,7 +277,7 @@ private:
         const std::shared_ptr<const IfPlan> ifs = ifPlanOf(e_, plan.record.arg1);
         if (ifs->error || !ifs->thenPart.isEmpty() || !ifs->elsePart.isEmpty()) return false;
         int depth = 0;
-        const BlockPlan* bp = blockPlanOf(e_, here, &depth);
+        const std::shared_ptr<const BlockPlan> bp = blockPlanOf(e_, here, &depth);
         if (!bp) return false;
         *after = bp->after;
         if (bp->labels || bp->after > end || bp->end >= end) return false;

@@ -568,7 +568,8 @@ std::shared_ptr<const BlockPlan> buildBlockPlan(VKS& e, int first, int depth) {
     return nullptr;
 }
 
-const BlockPlan* blockPlan(VKS& e, int here, int first, int depth) {
+// Shared: the block's lines may read the program again (参照) and drop every plan.
+std::shared_ptr<const BlockPlan> blockPlan(VKS& e, int here, int first, int depth) {
     std::vector<std::shared_ptr<const BlockPlan>>& plans = e.conditionPlans->blockPlans;
     if (plans.size() != e.blockDepth.size()) plans.assign(e.blockDepth.size(), {});
     if (size_t(here) >= plans.size()) return nullptr;
@@ -578,7 +579,7 @@ const BlockPlan* blockPlan(VKS& e, int here, int first, int depth) {
         // A block left to the walk is remembered as one with no end.
         if (!p) p = std::make_shared<const BlockPlan>();
     }
-    return p->end >= 0 ? p.get() : nullptr;
+    return p->end >= 0 ? p : nullptr;
 }
 
 // Runs the lines [from, stop) of the branch chosen in `block`, as the walk begun
@@ -636,7 +637,7 @@ void runIfText(VKS& e, const QString& arg) {
     const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
     const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
     const int depth = next == own ? own : own + 1;
-    const BlockPlan* block = e.stopping() ? nullptr : blockPlan(e, here, first, depth);
+    const std::shared_ptr<const BlockPlan> block = e.stopping() ? nullptr : blockPlan(e, here, first, depth);
     if (!block) {
         blockWalk(e, result, first, depth, first);
         return;
@@ -753,7 +754,7 @@ std::shared_ptr<const ConditionPlan> conditionPlanOf(VKS& e, int kind, const QSt
     return conditionPlan(e, kind, text);
 }
 
-const BlockPlan* blockPlanOf(VKS& e, int here, int* depth) {
+std::shared_ptr<const BlockPlan> blockPlanOf(VKS& e, int here, int* depth) {
     const int first = here + 1;
     const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
     const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
