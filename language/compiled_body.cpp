@@ -56,6 +56,8 @@ struct CondCode {
     bool atHand = false;  // a comparison of two sides that may be at hand
     int kind = 0;         // 0 ＝, 1 ＜＞, 2 ＞, 3 ＜, 4 ＞＝, 5 ＜＝
     Side left, right;
+    // "variable op number" compared with a number (Ｉ％3＝0): decided without the general sides.
+    bool variableOpNumber = false;
 };
 
 struct Op;
@@ -270,6 +272,10 @@ private:
         if (cp->malformed || cp->isTest || cp->kind < 0 || cp->kind > 5) return;
         c.kind = cp->kind;
         c.atHand = side(cp->subjectText, c.left) && side(cp->rightText, c.right);
+        const std::vector<NumStep>& steps = c.left.code.steps;
+        c.variableOpNumber = c.atHand && c.left.kind == Side::Kind::Arithmetic && c.right.kind == Side::Kind::Number &&
+                             steps.size() == 3 && steps[0].kind == NumStep::Kind::Variable &&
+                             steps[1].kind == NumStep::Kind::Number && steps[2].kind == NumStep::Kind::Operator;
     }
 
     // A もし line that opens a block with a plan of its own, the block inside [.., end).
@@ -446,7 +452,21 @@ private:
     bool decide(const CondCode& c) {
         bool r;
         double a, b;
-        if (c.atHand && side(c.left, &a) && side(c.right, &b)) {
+        bool atHand;
+        if (c.variableOpNumber) {
+            const std::vector<NumStep>& steps = c.left.code.steps;
+            const Variable* v = e_.findVariable(steps[0].plan->ref);
+            atHand = v != nullptr;
+            if (atHand) {
+                a = applyOperator(steps[2].op, v->number(), steps[1].number);
+                atHand = wholeNumber(a);
+                if (a == 0) a = 0;
+                b = c.right.number;
+            }
+        } else {
+            atHand = c.atHand && side(c.left, &a) && side(c.right, &b);
+        }
+        if (atHand) {
             switch (c.kind) {
             case 0: r = a == b; break;
             case 1: r = a != b; break;
