@@ -366,7 +366,7 @@ public:
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
     // program's), or null.
-    Variable* findVariable(const NameRef& ref) {
+    [[gnu::always_inline]] Variable* findVariable(const NameRef& ref) {
         if (ref.localStamp != locals.stamp()) {
             ref.local = locals.placeOf(ref);
             ref.localStamp = locals.stamp();
