@@ -16,9 +16,12 @@
 namespace vks {
 namespace {
 
+// A line of a table is seen where it lies in the variable's text; a list item
+// and a key made for the order (a reading) are held by the record.
 struct Record {
-    QString key;
-    QString text;  // the whole element or line
+    QStringView key;
+    QStringView text;  // the whole element or line
+    QString ownKey, ownText;
 };
 
 enum class Order { None, Random, Date, Ascending, Descending, Reverse, Name, Reading };
@@ -73,7 +76,7 @@ void shellSort(std::vector<Record>& r) {
             size_t index;
         };
         std::vector<Entry> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = {QStringView(r[i].key), i};
+        for (size_t i = 0; i < n; ++i) order[i] = {r[i].key, i};
         std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         bool distinct = true;
         for (size_t i = 1; i < n && distinct; ++i) distinct = order[i - 1].key != order[i].key;
@@ -91,7 +94,7 @@ void shellSort(std::vector<Record>& r) {
         for (size_t i = gap; i < n; ++i) {
             Record moving = std::move(r[i]);
             size_t j = i;
-            while (j >= gap && QString::compare(r[j - gap].key, moving.key, Qt::CaseSensitive) > 0) {
+            while (j >= gap && r[j - gap].key.compare(moving.key, Qt::CaseSensitive) > 0) {
                 r[j] = std::move(r[j - gap]);
                 j -= gap;
             }
@@ -117,13 +120,14 @@ bool sortRecords(VKS& e, std::vector<Record>& r, Order order) {
     case Order::Date:
     case Order::Ascending:
     case Order::Descending:
-        for (const Record& x : r) value.push_back(order == Order::Date ? dateValue(x.key) : toNumber(x.key));
+        for (const Record& x : r) value.push_back(order == Order::Date ? dateValue(x.key.toString()) : toNumber(x.key));
         if (order == Order::Descending) selectionSort(r, value, [](double a, double b) { return a > b; });
         else selectionSort(r, value, [](double a, double b) { return a < b; });
         break;
     case Order::Reading:
         for (Record& x : r) {
-            if (!readingOf(e, x.key, &x.key)) return false;
+            if (!readingOf(e, x.key.toString(), &x.ownKey)) return false;
+            x.key = x.ownKey;
         }
         shellSort(r);
         break;
@@ -154,14 +158,18 @@ void commandSort(VKS& e) {
         column = int(n);
     }
     const Order order = orderOf(e.evalArg(orderText));
-    if (text.endsWith(kCrLf)) text.chop(2);
+    // `text` holds the value read while the records look into it.
+    QStringView body(text);
+    if (body.endsWith(kCrLf)) body.chop(2);
 
     std::vector<Record> records;
-    const bool table = text.contains(kCrLf);
-    records.reserve(size_t(text.count(table ? kCrLf : QStringLiteral(","))) + 1);
+    const bool table = body.contains(kCrLf);
     if (table) {
-        for (const QString& line : text.split(kCrLf)) {
-            Record r{QString(), line};
+        records.reserve(size_t(body.count(kCrLf)) + 1);
+        for (qsizetype from = 0;;) {
+            const qsizetype br = body.indexOf(kCrLf, from);
+            const QStringView line = body.mid(from, (br < 0 ? body.size() : br) - from);
+            Record r{QStringView(), line, QString(), QString()};
             if (!line.isEmpty()) {
                 // The column's item: the text between its separators ("," "、" "，").
                 qsizetype start = 0;
@@ -182,15 +190,29 @@ void commandSort(VKS& e) {
                 r.key = line.mid(start, end - start);
             }
             records.push_back(std::move(r));
+            if (br < 0) break;
+            from = br + 2;
         }
     } else {
-        for (const QString& item : splitList(text)) records.push_back({item, item});
+        const QStringList items = splitList(body.toString());
+        records.reserve(size_t(items.size()));
+        for (const QString& item : items) {
+            Record r{QStringView(), QStringView(), QString(), item};
+            r.text = r.key = r.ownText;  // the view moves with the text it sees
+            records.push_back(std::move(r));
+        }
     }
     if (!sortRecords(e, records, order)) return;
-    QStringList out;
-    out.reserve(qsizetype(records.size()));
-    for (const Record& r : records) out.append(r.text);
-    e.setVariable(name, out.join(table ? kCrLf : QStringLiteral(",")));
+    const QStringView separator = table ? QStringView(kCrLf) : QStringView(u",");
+    qsizetype size = 0;
+    for (const Record& r : records) size += r.text.size() + separator.size();
+    QString out;
+    out.reserve(size);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i > 0) out.append(separator);
+        out.append(records[i].text);
+    }
+    e.setVariable(name, out);
 }
 VKS_COMMAND(36, commandSort);
 

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 #include "platform/japanese_codecs.h"
@@ -70,6 +71,47 @@ QString decodeCp932(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+
+// Converts units [from, to) and appends the bytes; a character the code page
+// cannot hold becomes "?". False when one did.
+bool encodeRun(Converter& c, const char16_t* units, qsizetype from, qsizetype to, QByteArray& out) {
+    bool allMapped = true;
+    char buf[8192];
+    iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+    qsizetype i = from;
+    while (i < to) {
+        // Convert in runs; on an unmappable character write "?" and go on.
+        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units + i));
+        size_t inLeft = size_t(to - i) * 2;
+        char* outPtr = buf;
+        size_t outLeft = sizeof buf;
+        const size_t r = iconv(c.handle, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buf, qsizetype(sizeof buf - outLeft));
+        i = to - qsizetype(inLeft / 2);
+        if (r == size_t(-1) && errno != E2BIG) {
+            allMapped = false;
+            out.append('?');
+            // Skip a whole surrogate pair as one character.
+            if (i < to && QChar::isHighSurrogate(units[i]) && i + 1 < to && QChar::isLowSurrogate(units[i + 1])) ++i;
+            ++i;
+            iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return allMapped;
+}
+
+// The bytes of each character of the basic plane, learnt from the converter the
+// first time the character is written (guarded by the encoder's lock): 0 not
+// known yet, kUnmapped none ("?"), up to 0xFF one byte, else two.
+constexpr uint16_t kUnmapped = 0xFFFF;
+uint16_t* knownCodes() {
+    static std::unique_ptr<uint16_t[]> codes(new uint16_t[0x10000]());
+    return codes.get();
+}
+
+}  // namespace
+
 QByteArray encodeCp932(const QString& text) {
     if (text.isEmpty()) return QByteArray();
     bool ascii = true;
@@ -82,30 +124,56 @@ QByteArray encodeCp932(const QString& text) {
     if (ascii) return text.toLatin1();
     Converter& c = encoder();
     std::lock_guard<std::mutex> guard(c.lock);
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    uint16_t* const known = knownCodes();
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
-    char buf[8192];
-    iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
-    qsizetype i = 0;
-    while (i < n) {
-        // Convert in runs; on an unmappable character write "?" and go on.
-        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units + i));
-        size_t inLeft = size_t(n - i) * 2;
-        char* outPtr = buf;
-        size_t outLeft = sizeof buf;
-        const size_t r = iconv(c.handle, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buf, qsizetype(sizeof buf - outLeft));
-        i = n - qsizetype(inLeft / 2);
-        if (r == size_t(-1) && errno != E2BIG) {
-            out.append('?');
-            // Skip a whole surrogate pair as one character.
-            if (i < n && QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) ++i;
+    // Written through a pointer into room for two bytes a character; a run through
+    // the converter appends after the bytes so far.
+    QByteArray out(n * 2, Qt::Uninitialized);
+    char* p = out.data();
+    const auto throughConverter = [&](qsizetype from, qsizetype to) {
+        out.resize(p - out.constData());
+        const bool mapped = encodeRun(c, units, from, to, out);
+        const qsizetype made = out.size();
+        out.resize(made + (n - to) * 2);
+        p = out.data() + made;
+        return mapped;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            *p++ = char(u);
             ++i;
-            iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+            continue;
         }
+        if (QChar::isSurrogate(u)) {
+            // A pair, or a surrogate alone: through the converter.
+            const qsizetype len = QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]) ? 2 : 1;
+            throughConverter(i, i + len);
+            i += len;
+            continue;
+        }
+        const uint16_t code = known[u];
+        if (code == 0) {
+            const qsizetype at = p - out.constData();
+            const bool mapped = throughConverter(i, i + 1);
+            const char* before = out.constData() + at;
+            const qsizetype made = p - before;
+            const auto byte = [&](qsizetype k) { return uint16_t(static_cast<unsigned char>(before[k])); };
+            if (!mapped) known[u] = kUnmapped;
+            else if (made == 1 && byte(0) != 0) known[u] = byte(0);
+            else if (made == 2 && byte(0) != 0) known[u] = uint16_t(byte(0) << 8 | byte(1));
+        } else if (code == kUnmapped) {
+            *p++ = '?';
+        } else if (code <= 0xFF) {
+            *p++ = char(code);
+        } else {
+            *p++ = char(code >> 8);
+            *p++ = char(code & 0xFF);
+        }
+        ++i;
     }
+    out.resize(p - out.constData());
     return out;
 }
 
