@@ -8,6 +8,7 @@
 
 #include "engine/vks.h"
 #include "functions/date_core.h"
+#include "functions/text_search.h"
 #include "language/brackets.h"
 #include "language/lists.h"
 #include "language/numbers.h"
@@ -163,11 +164,11 @@ void commandSort(VKS& e) {
     if (body.endsWith(kCrLf)) body.chop(2);
 
     std::vector<Record> records;
-    const bool table = body.contains(kCrLf);
+    const bool table = findText(body, kCrLf) >= 0;
     if (table) {
-        records.reserve(size_t(body.count(kCrLf)) + 1);
+        records.reserve(size_t(countText(body, kCrLf)) + 1);
         for (qsizetype from = 0;;) {
-            const qsizetype br = body.indexOf(kCrLf, from);
+            const qsizetype br = findText(body, kCrLf, from);
             const QStringView line = body.mid(from, (br < 0 ? body.size() : br) - from);
             Record r{QStringView(), line, QString(), QString()};
             if (!line.isEmpty()) {

@@ -5,6 +5,7 @@
 // same rule as everywhere else in the language).
 #include "engine/vks.h"
 #include "functions/func_args.h"
+#include "functions/text_search.h"
 #include "language/call_values.h"
 #include "language/lists.h"
 #include "language/statement.h"
@@ -160,9 +161,9 @@ void functionFind(VKS& e) {
     if (sought.isEmpty()) {
         pos = start <= text.size() + 1 ? start : 0;
     } else if (start <= text.size()) {
-        pos = text.indexOf(sought, start - 1) + 1;
+        pos = findText(text, sought, start - 1) + 1;
     }
-    e.functionResult = QString::number(pos);
+    e.functionResult = wholeText(pos);
 }
 VKS_FUNCTION(30, functionFind);
 
@@ -182,7 +183,7 @@ void functionFindLast(VKS& e) {
     } else if (start - sought.size() >= 0) {
         pos = text.lastIndexOf(sought, start - sought.size()) + 1;
     }
-    e.functionResult = QString::number(pos);
+    e.functionResult = wholeText(pos);
 }
 VKS_FUNCTION(31, functionFindLast);
 

@@ -1,0 +1,48 @@
+// Searching text for a short piece (a line break, a separator, a word): the
+// piece's first character is found with the library's vector search and the
+// rest compared there. Many false starts hand the search to the library's own
+// string search, so no text makes it slow.
+#pragma once
+#include <QString>
+#include <QStringView>
+
+namespace vks {
+
+// As QStringView::indexOf(sought, from), case sensitive.
+inline qsizetype findText(QStringView text, QStringView sought, qsizetype from = 0) {
+    if (sought.isEmpty() || from < 0) return text.indexOf(sought, from);
+    const QChar first = sought.front();
+    const qsizetype last = text.size() - sought.size();  // the last place it can start
+    for (int misses = 0; from <= last; ++misses) {
+        const qsizetype at = text.indexOf(first, from);
+        if (at < 0 || at > last) return -1;
+        if (text.mid(at, sought.size()) == sought) return at;
+        if (misses == 16) return text.indexOf(sought, at + 1);
+        from = at + 1;
+    }
+    return -1;
+}
+
+// The places of sought that do not overlap.
+inline qsizetype countText(QStringView text, QStringView sought) {
+    if (sought.isEmpty()) return text.count(sought);
+    qsizetype n = 0;
+    for (qsizetype at = findText(text, sought); at >= 0; at = findText(text, sought, at + sought.size())) ++n;
+    return n;
+}
+
+// A whole number written as QString::number writes it.
+inline QString wholeText(qint64 value) {
+    char16_t buf[24];
+    char16_t* end = buf + 24;
+    char16_t* p = end;
+    quint64 v = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0) *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
+}  // namespace vks
