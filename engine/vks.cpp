@@ -261,6 +261,8 @@ void VKS::runLine(int index) {
 
 // "X＝X＆…": appends to X's text where it lies instead of copying it, when X
 // exists and still holds the text its left part read once the rest is evaluated.
+// A rest of several parts ("X＝X＆A＆改行") is evaluated part by part, all parts
+// before anything is appended, and each appended as it is.
 bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     if (!value.left) value.left = exprPlans->get(value.leftText, buildExprPlan);
     if (!value.right) value.right = exprPlans->get(value.rightText, buildExprPlan);
@@ -270,16 +272,30 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
         return false;
     Variable* v = findVariable(left.ref);
     if (!v) return false;
+    const auto written = [](const ExprPlan& p) {
+        return p.kind == ExprPlan::Kind::Literal || (p.kind == ExprPlan::Kind::Quoted && !p.embeds);
+    };
+    const ExprPlan* right = value.right.get();
+    if (written(*right)) {  // nothing runs in between
+        v->appendText(right->literal);
+        return true;
+    }
     QString before = v->text();
-    const ExprPlan& right = *value.right;
-    const bool written = right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds);
-    const QString rest = written ? right.literal : evalPlan(right);
+    QVarLengthArray<QString, 4> parts;
+    for (; right->kind == ExprPlan::Kind::Concat; right = right->right.get()) {
+        if (!right->left) right->left = exprPlans->get(right->leftText, buildExprPlan);
+        if (!right->right) right->right = exprPlans->get(right->rightText, buildExprPlan);
+        // Set once and kept by the plan above, which outlives this evaluation.
+        parts.append(written(*right->left) ? right->left->literal : evalPlan(*right->left));
+    }
+    parts.append(written(*right) ? right->literal : evalPlan(*right));
     Variable* now = findVariable(plan.target);
     if (now && now->holdsText(before)) {
         before = QString();  // the variable's text is no longer shared: it grows where it is
-        now->appendText(rest);
+        for (const QString& part : parts) now->appendText(part);
     } else {
-        variableSlot(plan.target, plan.record.verb).setText(before + rest);
+        for (const QString& part : parts) before += part;
+        variableSlot(plan.target, plan.record.verb).setText(before);
     }
     return true;
 }
