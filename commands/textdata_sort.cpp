@@ -78,7 +78,7 @@ void shellSort(std::vector<Record>& r) {
         };
         std::vector<Entry> order(n);
         for (size_t i = 0; i < n; ++i) order[i] = {r[i].key, i};
-        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return compareCodes(a.key, b.key) < 0; });
         bool distinct = true;
         for (size_t i = 1; i < n && distinct; ++i) distinct = order[i - 1].key != order[i].key;
         if (distinct) {
@@ -95,7 +95,7 @@ void shellSort(std::vector<Record>& r) {
         for (size_t i = gap; i < n; ++i) {
             Record moving = std::move(r[i]);
             size_t j = i;
-            while (j >= gap && r[j - gap].key.compare(moving.key, Qt::CaseSensitive) > 0) {
+            while (j >= gap && compareCodes(r[j - gap].key, moving.key) > 0) {
                 r[j] = std::move(r[j - gap]);
                 j -= gap;
             }
@@ -207,11 +207,11 @@ void commandSort(VKS& e) {
     const QStringView separator = table ? QStringView(kCrLf) : QStringView(u",");
     qsizetype size = 0;
     for (const Record& r : records) size += r.text.size() + separator.size();
-    QString out;
-    out.reserve(size);
+    QString out(size > 0 ? size - separator.size() : 0, Qt::Uninitialized);
+    QChar* at = out.data();
     for (size_t i = 0; i < records.size(); ++i) {
-        if (i > 0) out.append(separator);
-        out.append(records[i].text);
+        if (i > 0) at = std::copy(separator.begin(), separator.end(), at);
+        at = std::copy(records[i].text.begin(), records[i].text.end(), at);
     }
     e.setVariable(name, out);
 }

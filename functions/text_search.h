@@ -31,6 +31,19 @@ inline qsizetype countText(QStringView text, QStringView sought) {
     return n;
 }
 
+// Character-code order (UTF-16 units, a text before any longer text it begins),
+// as QStringView::compare with case: negative, 0 or positive. Quicker for the
+// short keys of a sort.
+inline int compareCodes(QStringView a, QStringView b) {
+    const qsizetype n = a.size() < b.size() ? a.size() : b.size();
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // A whole number written as QString::number writes it.
 inline QString wholeText(qint64 value) {
     char16_t buf[24];

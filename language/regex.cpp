@@ -4,6 +4,8 @@
 #include <pcre2.h>
 
 #include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -211,10 +213,13 @@ bool findAll(const QString& pattern, const QString& subject, const RegexOptions&
     return true;
 }
 
+// The pieces of a replaced text, joined once all are known.
+using Pieces = QVarLengthArray<QStringView, 16>;
+
 // The replacement text for one match (from start to end, groups in ov): $1..$99,
-// $&, $`, $', $$. Text between references is appended in runs.
+// $&, $`, $', $$. Text between references goes in runs.
 void expand(const QString& replacement, const QString& subject, qsizetype start, qsizetype end,
-            const PCRE2_SIZE* ov, int rc, uint32_t groups, QString* out) {
+            const PCRE2_SIZE* ov, int rc, uint32_t groups, Pieces* out) {
     const QStringView r(replacement);
     const qsizetype n = r.size();
     qsizetype run = 0;  // start of the text not yet appended
@@ -254,6 +259,15 @@ void expand(const QString& replacement, const QString& subject, qsizetype start,
     out->append(r.mid(run));
 }
 
+QString joined(const Pieces& pieces) {
+    qsizetype size = 0;
+    for (QStringView p : pieces) size += p.size();
+    QString text(size, Qt::Uninitialized);
+    QChar* at = text.data();
+    for (QStringView p : pieces) at = std::copy(p.begin(), p.end(), at);
+    return text;
+}
+
 }  // namespace
 
 bool regexFind(const QString& pattern, const QString& subject, const RegexOptions& options, QList<RegexMatch>* matches,
@@ -266,8 +280,7 @@ bool regexReplace(const QString& pattern, const QString& subject, const QString&
     const CodePtr code = compile(pattern, options, errorNumber);
     if (!code) return false;
     const uint32_t groups = code->groups;
-    QString out;
-    out.reserve(subject.size() + replacement.size());
+    Pieces out;
     qsizetype done = 0;
     const bool finished = forEachMatch(*code, subject, options, [&](qsizetype start, qsizetype end, const PCRE2_SIZE* ov, int rc) {
         out.append(QStringView(subject).mid(done, start - done));
@@ -279,7 +292,7 @@ bool regexReplace(const QString& pattern, const QString& subject, const QString&
         return false;
     }
     out.append(QStringView(subject).mid(done));
-    if (result) *result = std::move(out);
+    if (result) *result = joined(out);
     return true;
 }
 

@@ -28,6 +28,15 @@ TEST(TextSearch, AgreesWithTheLibrary) {
     }
     EXPECT_EQ(countText(QStringLiteral("a\r\n\r\nb\r\n"), QStringLiteral("\r\n")), 3);
     EXPECT_EQ(countText(QStringLiteral("abc"), QStringLiteral("x")), 0);
+    // Character-code order, surrogates and the units above them included.
+    const QString keys[] = {QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("B"),
+                            QStringLiteral("あ"), QStringLiteral("😀"), QStringLiteral("\uFF5E"), QStringLiteral("aあ")};
+    for (const QString& a : keys) {
+        for (const QString& b : keys) {
+            const int want = QStringView(a).compare(b, Qt::CaseSensitive);
+            EXPECT_EQ(compareCodes(a, b), (want > 0) - (want < 0)) << a.toStdString() << " / " << b.toStdString();
+        }
+    }
     for (qint64 v : {qint64(0), qint64(7), qint64(-12), qint64(1234567890123), std::numeric_limits<qint64>::min()})
         EXPECT_EQ(wholeText(v), QString::number(v));
 }
