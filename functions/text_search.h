@@ -5,22 +5,29 @@
 #pragma once
 #include <QString>
 #include <QStringView>
+#include <QtCore/qstringalgorithms.h>
+#include <algorithm>
 
 namespace vks {
 
 // As QStringView::indexOf(sought, from), case sensitive.
 inline qsizetype findText(QStringView text, QStringView sought, qsizetype from = 0) {
     if (sought.isEmpty() || from < 0) return text.indexOf(sought, from);
-    const QChar first = sought.front();
     const qsizetype last = text.size() - sought.size();  // the last place it can start
-    for (int misses = 0; from <= last; ++misses) {
-        const qsizetype at = text.indexOf(first, from);
-        if (at < 0 || at > last) return -1;
-        if (text.mid(at, sought.size()) == sought) return at;
+    if (from > last) return -1;
+    const char16_t* t = text.utf16();
+    const char16_t* s = sought.utf16();
+    const qsizetype rest = sought.size() - 1;
+    for (int misses = 0;; ++misses) {
+        // Only places up to `last` can begin it.
+        const char16_t* hit = QtPrivate::qustrchr(QStringView(t + from, last + 1 - from), s[0]);
+        const qsizetype at = hit - t;
+        if (at > last) return -1;
+        if (std::equal(s + 1, s + 1 + rest, t + at + 1)) return at;
         if (misses == 16) return text.indexOf(sought, at + 1);
         from = at + 1;
+        if (from > last) return -1;
     }
-    return -1;
 }
 
 // The places of sought that do not overlap.
