@@ -177,22 +177,34 @@ QByteArray encodeCp932(const QString& text) {
     return out;
 }
 
-bool looksLikeUtf8(const QByteArray& bytes) {
+namespace {
+
+// Reads the bytes as UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF) and, when `out` is given, writes them there as UTF-16. The number of
+// UTF-16 units, or -1 at the first fault or when no byte lies beyond ASCII.
+qsizetype walkUtf8(const QByteArray& bytes, char16_t* out) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     bool nonAscii = false;
+    qsizetype units = 0;
     for (qsizetype i = 0; i < n;) {
         // Eight ASCII bytes at a time.
         if (i + 8 <= n) {
             quint64 word;
             std::memcpy(&word, p + i, 8);
             if ((word & 0x8080808080808080ull) == 0) {
+                if (out) {
+                    for (int k = 0; k < 8; ++k) out[units + k] = p[i + k];
+                }
+                units += 8;
                 i += 8;
                 continue;
             }
         }
         const unsigned char b = p[i];
         if (b < 0x80) {
+            if (out) out[units] = b;
+            ++units;
             ++i;
             continue;
         }
@@ -202,25 +214,46 @@ bool looksLikeUtf8(const QByteArray& bytes) {
         if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F;
         else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F;
         else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07;
-        else return false;
-        if (i + len > n) return false;
+        else return -1;
+        if (i + len > n) return -1;
         for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
+            if ((p[i + k] & 0xC0) != 0x80) return -1;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
+            return -1;
+        if (cp >= 0x10000) {
+            if (out) {
+                out[units] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                out[units + 1] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+            units += 2;
+        } else {
+            if (out) out[units] = char16_t(cp);
+            ++units;
+        }
         i += len;
     }
-    return nonAscii;
+    return nonAscii ? units : -1;
 }
+
+}  // namespace
+
+bool looksLikeUtf8(const QByteArray& bytes) { return walkUtf8(bytes, nullptr) >= 0; }
 
 QString decodeTextFile(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
         return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     }
-    if (looksLikeUtf8(bytes)) return QString::fromUtf8(bytes);
+    // Checked and decoded in one walk; a UTF-16 unit never takes more than one byte.
+    QString text(bytes.size(), Qt::Uninitialized);
+    const qsizetype units = walkUtf8(bytes, reinterpret_cast<char16_t*>(text.data()));
+    if (units >= 0) {
+        text.truncate(units);
+        text.squeeze();
+        return text;
+    }
     return decodeCp932(bytes);
 }
 
