@@ -260,7 +260,28 @@ QString decodeTextFile(const QByteArray& bytes) {
 QString normalizeLineBreaks(const QString& text) {
     const qsizetype n = text.size();
     const QChar* s = text.constData();
-    // Up to the first line break that is not CR LF; a text without one stays as it is.
+    // A text whose every CR is followed by LF and every LF preceded by CR stays as
+    // it is: the library's character search counts them in two quick passes.
+    {
+        const QStringView all(s, n);
+        qsizetype pairs = 0, returns = 0;
+        bool onlyPairs = true;
+        for (const char16_t* at = QtPrivate::qustrchr(all, u'\n'); at != all.utf16() + n;
+             at = QtPrivate::qustrchr(all.sliced(at - all.utf16() + 1), u'\n')) {
+            if (at == all.utf16() || at[-1] != u'\r') {
+                onlyPairs = false;
+                break;
+            }
+            ++pairs;
+        }
+        if (onlyPairs) {
+            for (const char16_t* at = QtPrivate::qustrchr(all, u'\r'); at != all.utf16() + n && returns <= pairs;
+                 at = QtPrivate::qustrchr(all.sliced(at - all.utf16() + 1), u'\r'))
+                ++returns;
+            if (returns == pairs) return text;
+        }
+    }
+    // Up to the first line break that is not CR LF.
     qsizetype first = 0;
     for (; first < n; ++first) {
         const char16_t c = s[first].unicode();
