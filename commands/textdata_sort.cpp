@@ -72,15 +72,51 @@ void shellSort(std::vector<Record>& r) {
     // When no two keys are equal there is only one sorted order, whatever the
     // algorithm: take it in n log n steps. Equal keys keep the Shell sort's order.
     {
+        // The beginning all keys share is skipped; the units after it are packed
+        // into a number that orders as the keys do (eight units of a byte when all
+        // fit, else four), so that most comparisons compare numbers. Equal numbers
+        // compare the whole keys.
+        size_t common = size_t(r[0].key.size());
+        for (size_t i = 1; i < n && common > 0; ++i) {
+            const QStringView a = r[0].key, b = r[i].key;
+            size_t k = 0;
+            const size_t m = std::min({common, size_t(a.size()), size_t(b.size())});
+            while (k < m && a[k] == b[k]) ++k;
+            common = k;
+        }
+        bool narrow = true;
+        for (size_t i = 0; i < n && narrow; ++i) {
+            const QStringView key = r[i].key;
+            for (size_t k = common; k < common + 8 && k < size_t(key.size()); ++k) {
+                if (key[k].unicode() > 0xFF) {
+                    narrow = false;
+                    break;
+                }
+            }
+        }
+        const int width = narrow ? 8 : 4;
+        const int bits = narrow ? 8 : 16;
         struct Entry {
+            quint64 packed;
             QStringView key;
             size_t index;
         };
         std::vector<Entry> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = {r[i].key, i};
-        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return compareCodes(a.key, b.key) < 0; });
+        for (size_t i = 0; i < n; ++i) {
+            const QStringView key = r[i].key;
+            quint64 packed = 0;
+            for (int k = 0; k < width; ++k) {
+                const size_t at = common + size_t(k);
+                packed = packed << bits | (at < size_t(key.size()) ? key[at].unicode() : 0u);
+            }
+            order[i] = {packed, key, i};
+        }
+        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+            return a.packed != b.packed ? a.packed < b.packed : compareCodes(a.key, b.key) < 0;
+        });
         bool distinct = true;
-        for (size_t i = 1; i < n && distinct; ++i) distinct = order[i - 1].key != order[i].key;
+        for (size_t i = 1; i < n && distinct; ++i)
+            distinct = order[i - 1].packed != order[i].packed || order[i - 1].key != order[i].key;
         if (distinct) {
             std::vector<Record> sorted;
             sorted.reserve(n);
