@@ -78,7 +78,11 @@ CodePtr compile(const QString& pattern, const RegexOptions& options, int* errorN
         CodePtr code;
     };
     thread_local Last last;
-    if (last.code && last.flags == flags && last.pattern == pattern) return last.code;
+    // The same text (often the very same piece of memory) as the last time.
+    if (last.code && last.flags == flags &&
+        ((last.pattern.constData() == pattern.constData() && last.pattern.size() == pattern.size()) ||
+         last.pattern == pattern))
+        return last.code;
 
     thread_local QHash<QString, CodePtr> cache;
     QString key = pattern;
@@ -153,16 +157,17 @@ bool forEachMatch(Compiled& compiled, const QString& subject, const RegexOptions
     const auto* units = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
     const qsizetype length = subject.size();
     qsizetype offset = 0;
-    uint32_t matchOptions = compiled.jit ? 0 : PCRE2_NO_JIT;
+    bool jit = compiled.jit;
+    pcre2_match_context* const context = matchContext();
     while (offset <= length) {
-        int rc = pcre2_match(compiled.code, units, PCRE2_SIZE(length), PCRE2_SIZE(offset), matchOptions, data,
-                             matchContext());
+        int rc = jit ? pcre2_jit_match(compiled.code, units, PCRE2_SIZE(length), PCRE2_SIZE(offset), 0, data, context)
+                     : PCRE2_ERROR_JIT_STACKLIMIT;
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-            // The machine code ran out of room where the interpreter, with its larger
-            // heap, may not: this search and the rest of this run use the interpreter.
-            matchOptions = PCRE2_NO_JIT;
-            rc = pcre2_match(compiled.code, units, PCRE2_SIZE(length), PCRE2_SIZE(offset), matchOptions, data,
-                             matchContext());
+            // Not compiled to machine code, or the machine code ran out of room where
+            // the interpreter, with its larger heap, may not: this search and the rest
+            // of this run use the interpreter.
+            jit = false;
+            rc = pcre2_match(compiled.code, units, PCRE2_SIZE(length), PCRE2_SIZE(offset), PCRE2_NO_JIT, data, context);
         }
         if (rc == PCRE2_ERROR_NOMATCH) break;
         // The match or memory limit: the pattern backtracks without end.
