@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/access_value.h"
@@ -35,7 +36,16 @@ void Variable::setOtherNumber(double value) {
 
 void Variable::appendText(const QString& text) {
     this->text();
-    text_.append(text);
+    const qsizetype n = text.size(), old = text_.size();
+    if (n > 0 && text_.isDetached() && text_.capacity() - old >= n) {
+        // Room at the end of a text no one else holds: copied there without the
+        // checks of a general append (the text appended cannot be this one, which
+        // it would then share).
+        text_.resize(old + n);
+        std::memcpy(text_.data() + old, text.constData(), size_t(n) * sizeof(QChar));
+    } else {
+        text_.append(text);
+    }
     state_ = kHasText;
     rows_.reset();
 }
@@ -267,11 +277,11 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     if (!value.left) value.left = exprPlans->get(value.leftText, buildExprPlan);
     if (!value.right) value.right = exprPlans->get(value.rightText, buildExprPlan);
     const ExprPlan& left = *value.left;
-    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash ||
-        left.ref.key != plan.target.key)
+    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash)
         return false;
+    // The same variable found for both names: the same name (each name has its own place).
     Variable* v = findVariable(left.ref);
-    if (!v) return false;
+    if (!v || findVariable(plan.target) != v) return false;
     const auto written = [](const ExprPlan& p) {
         return p.kind == ExprPlan::Kind::Literal || (p.kind == ExprPlan::Kind::Quoted && !p.embeds);
     };
