@@ -17,12 +17,11 @@
 namespace vks {
 namespace {
 
-// A line of a table is seen where it lies in the variable's text; a list item
-// and a key made for the order (a reading) are held by the record.
+// A record sees its text where it lies: a line in the variable's text, a list
+// item in the list, a key made for the order (a reading) in a list of its own.
 struct Record {
     QStringView key;
     QStringView text;  // the whole element or line
-    QString ownKey, ownText;
 };
 
 enum class Order { None, Random, Date, Ascending, Descending, Reverse, Name, Reading };
@@ -98,7 +97,6 @@ void shellSort(std::vector<Record>& r) {
         const int bits = narrow ? 8 : 16;
         struct Entry {
             quint64 packed;
-            QStringView key;
             size_t index;
         };
         std::vector<Entry> order(n);
@@ -109,14 +107,14 @@ void shellSort(std::vector<Record>& r) {
                 const size_t at = common + size_t(k);
                 packed = packed << bits | (at < size_t(key.size()) ? key[at].unicode() : 0u);
             }
-            order[i] = {packed, key, i};
+            order[i] = {packed, i};
         }
-        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-            return a.packed != b.packed ? a.packed < b.packed : compareCodes(a.key, b.key) < 0;
+        std::sort(order.begin(), order.end(), [&r](const Entry& a, const Entry& b) {
+            return a.packed != b.packed ? a.packed < b.packed : compareCodes(r[a.index].key, r[b.index].key) < 0;
         });
         bool distinct = true;
         for (size_t i = 1; i < n && distinct; ++i)
-            distinct = order[i - 1].packed != order[i].packed || order[i - 1].key != order[i].key;
+            distinct = order[i - 1].packed != order[i].packed || r[order[i - 1].index].key != r[order[i].index].key;
         if (distinct) {
             std::vector<Record> sorted;
             sorted.reserve(n);
@@ -148,7 +146,8 @@ double dateValue(const QString& key) {
     return double(d.day) + d.second / 86400.0;
 }
 
-bool sortRecords(VKS& e, std::vector<Record>& r, Order order) {
+// `readings` holds the keys made for the order.
+bool sortRecords(VKS& e, std::vector<Record>& r, Order order, std::vector<QString>& readings) {
     std::vector<double> value;
     switch (order) {
     case Order::None: break;
@@ -162,9 +161,10 @@ bool sortRecords(VKS& e, std::vector<Record>& r, Order order) {
         else selectionSort(r, value, [](double a, double b) { return a < b; });
         break;
     case Order::Reading:
-        for (Record& x : r) {
-            if (!readingOf(e, x.key.toString(), &x.ownKey)) return false;
-            x.key = x.ownKey;
+        readings.resize(r.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            if (!readingOf(e, r[i].key.toString(), &readings[i])) return false;
+            r[i].key = readings[i];
         }
         shellSort(r);
         break;
@@ -200,13 +200,14 @@ void commandSort(VKS& e) {
     if (body.endsWith(kCrLf)) body.chop(2);
 
     std::vector<Record> records;
+    QStringList items;  // a list's items, seen by the records
     const bool table = findText(body, kCrLf) >= 0;
     if (table) {
         records.reserve(size_t(countText(body, kCrLf)) + 1);
         for (qsizetype from = 0;;) {
             const qsizetype br = findText(body, kCrLf, from);
             const QStringView line = body.mid(from, (br < 0 ? body.size() : br) - from);
-            Record r{QStringView(), line, QString(), QString()};
+            Record r{QStringView(), line};
             if (!line.isEmpty()) {
                 // The column's item: the text between its separators ("," "、" "，").
                 qsizetype start = 0;
@@ -231,15 +232,12 @@ void commandSort(VKS& e) {
             from = br + 2;
         }
     } else {
-        const QStringList items = splitList(body.toString());
+        items = splitList(body.toString());
         records.reserve(size_t(items.size()));
-        for (const QString& item : items) {
-            Record r{QStringView(), QStringView(), QString(), item};
-            r.text = r.key = r.ownText;  // the view moves with the text it sees
-            records.push_back(std::move(r));
-        }
+        for (const QString& item : std::as_const(items)) records.push_back({item, item});
     }
-    if (!sortRecords(e, records, order)) return;
+    std::vector<QString> readings;
+    if (!sortRecords(e, records, order, readings)) return;
     const QStringView separator = table ? QStringView(kCrLf) : QStringView(u",");
     qsizetype size = 0;
     for (const Record& r : records) size += r.text.size() + separator.size();
