@@ -536,12 +536,20 @@ QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots)
 }
 
 CallValues functionValues(VKS& e) {
-    const QString text = e.functionArgText;  // nested calls overwrite it
     std::shared_ptr<const ArgumentsPlan> kept;  // alive while evaluation adds plans
-    const ArgumentsPlan& plan = argumentsPlanOf(e, text, kept);
-    const qsizetype n = std::min(plan.pieces.size(), qsizetype(64));
+    const ArgumentsPlan* plan;
+    const PendingArguments& pending = pendingArguments;
+    const QString& current = e.functionArgText;
+    if (pending.plan && pending.engine == &e && pending.data == current.constData() && pending.size == current.size()) {
+        plan = pending.plan;  // kept by the call's plan, which also keeps the text
+    } else {
+        const QString text = current;  // nested calls overwrite it
+        kept = e.argumentPlans->get(text, buildArgumentsPlan);
+        plan = kept.get();
+    }
+    const qsizetype n = std::min(plan->pieces.size(), qsizetype(64));
     CallValues values;
-    for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(e, plan, i));
+    for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(e, *plan, i));
     return values;
 }
 
