@@ -13,6 +13,7 @@
 #include "engine/access_value.h"
 #include "engine/settings_store.h"
 #include "language/brackets.h"
+#include "language/compiled_body.h"
 #include "language/conditions.h"
 #include "language/lists.h"
 #include "language/plans.h"
@@ -68,7 +69,7 @@ Variable& VariableStore::insert(const QString& name, const QString& value) {
 }
 
 Variable& VariableStore::slot(const QString& key, const QString& name) {
-    auto [it, added] = map_.try_emplace(key);
+    auto [it, added] = map_->try_emplace(key);
     if (added) stamp_ = nextStamp();
     Variable& v = it->second;
     revive(v, name);  // made again: empty, under the name as now written
@@ -76,14 +77,14 @@ Variable& VariableStore::slot(const QString& key, const QString& name) {
 }
 
 bool VariableStore::removeKey(const QString& key) {
-    auto it = map_.find(key);
-    if (it == map_.end() || it->second.absent_) return false;
+    auto it = map_->find(key);
+    if (it == map_->end() || it->second.absent_) return false;
     drop(it->second);
     return true;
 }
 
 void VariableStore::removeAll() {
-    for (auto& [key, v] : map_) {
+    for (auto& [key, v] : *map_) {
         if (!v.absent_) drop(v);
     }
 }
@@ -97,7 +98,8 @@ VKS::VKS()
       nameRefs(std::make_unique<PlanCache<NameRef>>()),
       conditionPlans(std::make_unique<ConditionPlans>()),
       argumentPlans(std::make_unique<PlanCache<ArgumentsPlan>>()),
-      statementPlans(std::make_unique<PlanCache<StatementPlan>>()) {
+      statementPlans(std::make_unique<PlanCache<StatementPlan>>()),
+      compiledBodies(std::make_unique<CompiledBodies>()) {
     char here;
     stackBase_ = &here;
     rlimit lim{};
@@ -409,18 +411,32 @@ bool VKS::runProcedure(const QString& name, void* event) {
     return runProcedure(*it, event);
 }
 
+// The body of a procedure a call is made of.
+const CompiledBody* VKS::procedureBody(const Procedure& called) {
+    if (!called.compileTried) {
+        called.compileTried = true;
+        called.compiled = compiledProcedureBody(*this, called.firstLine);
+    }
+    return called.compiled.get();
+}
+
+bool VKS::reportDeepCall(const QString& name) {
+    if (!stackExhausted()) return false;
+    reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
+                Icon::Error, name, QString(), 1001);
+    abortFlag = true;
+    engineState = 3;
+    return true;
+}
+
 bool VKS::runProcedure(const Procedure& called, void* event) {
     // Copies of what the call reads: the procedures may be scanned again while it runs.
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
-    if (stackExhausted()) {
-        reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
-                    Icon::Error, name, QString(), 1001);
-        abortFlag = true;
-        engineState = 3;
-        return true;
-    }
+    procedureBody(called);
+    const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
+    if (reportDeepCall(name)) return true;
 
     // Arguments are evaluated in the caller's scope.
     QVarLengthArray<const ProcedureParam*, 8> params;
@@ -431,44 +447,98 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         }
         params.append(&p);
     }
-    QVarLengthArray<CallValue, 8> values;
-    const bool valueCall = valueCallArgs != nullptr;
+    // Take every argument text first: evaluating one may run statements that
+    // reuse the statement record.
+    QVarLengthArray<QString, 8> texts;
+    for (const ProcedureParam* p : params) {
+        QString slot = p->particle;
+        extractArgs(stmt, {&slot});
+        texts.append(slot);
+    }
+    QVarLengthArray<QString, 8> values;
+    for (const QString& t : texts) values.append(evalArg(t));
+    const QString callVerb = stmt.verb;
+    const QString callArg = stmt.arg1;
     bool ownName = false;
-    QString ownValue, keptOwn, callVerb;
-    if (valueCall) {
-        // Called as a value: parameters take the call's arguments in order.
-        const std::vector<CallValue>& args = *valueCallArgs;
-        valueCallArgs = nullptr;
-        for (qsizetype i = 0; i < params.size(); ++i) values.append(size_t(i) < args.size() ? args[size_t(i)] : CallValue());
-    } else {
-        // Take every argument text first: evaluating one may run statements that
-        // reuse the statement record.
-        QVarLengthArray<QString, 8> texts;
-        for (const ProcedureParam* p : params) {
-            QString slot = p->particle;
-            extractArgs(stmt, {&slot});
-            texts.append(slot);
-        }
-        for (const QString& t : texts) values.append(CallValue(evalArg(t)));
-        callVerb = stmt.verb;
-        const QString callArg = stmt.arg1;
-        if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
-            ownName = true;
-            keptOwn = getVariable(callVerb);
-            ownValue = evalList(callArg, true);
-        }
+    QString ownValue, keptOwn;
+    if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
+        ownName = true;
+        keptOwn = getVariable(callVerb);
+        ownValue = evalList(callArg, true);
     }
 
-    // The caller's variables wait aside; the procedure's start from an emptied store
-    // kept from earlier calls.
-    VariableStore keptLocals = std::move(locals);
-    if (!spareLocals.empty()) {
-        locals = std::move(spareLocals.back());
-        spareLocals.pop_back();
-    }
-    for (qsizetype i = 0; i < params.size(); ++i) values[i].storeIn(localSlot(*params[i]->ref, params[i]->name));
+    // The caller's variables wait aside; the procedure's start from the emptied store
+    // of the last call at this depth.
+    enterFrame();
+    for (qsizetype i = 0; i < params.size(); ++i) localSlot(*params[i]->ref, params[i]->name).setText(values[i]);
     if (ownName) setVariable(callVerb, ownValue);
+    runProcedureBody(firstLine, compiled.get(), event);
+    if (ownName) {
+        if (keptOwn == kNo) deleteVariable(callVerb);
+        else setVariable(callVerb, keptOwn);
+    }
+    return true;
+}
 
+bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_t count, void* event) {
+    for (const ProcedureParam& p : called.paramList) {
+        // A parameter that cannot be read is reported at each call, as the call reads them.
+        if (!p.valid) {
+            QList<CallValue> values;
+            for (size_t i = 0; i < count; ++i) values.append(args[i]);
+            return runProcedureWithReported(called, values, event);
+        }
+    }
+    const int firstLine = called.firstLine;
+    // Compiled bodies replaced while they run are kept until none runs (CompiledBodies).
+    const CompiledBody* compiled = procedureBody(called);
+    if (Q_UNLIKELY(stackExhausted()) && reportDeepCall(called.name)) return true;
+    // Nothing runs before the parameters are bound: the procedure is read where it lies.
+    enterFrame();
+    size_t i = 0;
+    for (const ProcedureParam& p : called.paramList) {
+        Variable& v = localSlot(*p.ref, p.name);
+        if (i < count) args[i].storeIn(v);
+        else v.setText(QString());
+        ++i;
+    }
+    runProcedureBody(firstLine, compiled, event);
+    return true;
+}
+
+// A value call of a procedure with parameters that cannot be read: each is
+// reported, the others take the arguments in order.
+bool VKS::runProcedureWithReported(const Procedure& called, const QList<CallValue>& args, void* event) {
+    const QString name = called.name;
+    const QList<ProcedureParam> paramList = called.paramList;
+    const int firstLine = called.firstLine;
+    procedureBody(called);
+    const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
+    if (reportDeepCall(name)) return true;
+    QVarLengthArray<const ProcedureParam*, 8> params;
+    for (const ProcedureParam& p : paramList) {
+        if (!p.valid) {
+            reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p.text);
+            continue;
+        }
+        params.append(&p);
+    }
+    enterFrame();
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        Variable& v = localSlot(*params[i]->ref, params[i]->name);
+        if (i < args.size()) args[i].storeIn(v);
+        else v.setText(QString());
+    }
+    runProcedureBody(firstLine, compiled.get(), event);
+    return true;
+}
+
+void VKS::enterFrame() {
+    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
+    locals.swap(procedureFrames[procedureDepth++]);
+}
+
+void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* event) {
     void* keptEvent = eventObject;
     void* keptLast = lastObject;
     const int keptSlot = lineCounter[1];
@@ -479,7 +549,23 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     if (event) eventObject = event;
 
     const int last = int(programLines.size()) - 1;
-    for (int index = firstLine; index <= last;) {
+    int index = firstLine;
+    if (compiled) {
+        lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
+        const CompiledEnd r = runCompiledBody(*this, *compiled);
+        if (!r.handover) {
+            index = last + 1;
+        } else {
+            // The walk goes on after the line that handed over, as after any line.
+            if (jumpFlag) {
+                jumpFlag = false;
+                index = lineCounter[1] + 1;
+            } else {
+                index = r.line + 1;
+            }
+        }
+    }
+    for (; index <= last;) {
         // Read without writing: a write would make the line a new piece of memory.
         if (const QString& raw = std::as_const(programLines)[index];
             !raw.isEmpty() && (raw.front() == u' ' || raw.front() == u'　' || raw.back() == u' ' || raw.back() == u'　'))
@@ -502,16 +588,10 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
     locals.removeAll();
-    if (spareLocals.size() < 16) spareLocals.push_back(std::move(locals));
-    locals = std::move(keptLocals);
-    if (ownName) {
-        if (keptOwn == kNo) deleteVariable(callVerb);
-        else setVariable(callVerb, keptOwn);
-    }
+    locals.swap(procedureFrames[--procedureDepth]);
     eventObject = keptEvent;
     lastObject = keptLast;
     lastError.mode = keptMode;
-    return true;
 }
 
 // "「太郎」を3で挨拶": a procedure whose parameters take particles that the

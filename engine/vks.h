@@ -25,6 +25,7 @@ struct NameRef;
 struct ArithmeticPlan;
 struct ConditionPlans;
 struct ArgumentsPlan;
+struct CompiledBodies;
 template <typename Plan>
 class PlanCache;
 
@@ -40,11 +41,16 @@ struct ProcedureParam {
     std::shared_ptr<const NameRef> ref;  // the name, when valid
 };
 
+struct CompiledBody;
+
 struct Procedure {
     QString name;
     QString params;   // "［A］を,［B］へ"; empty when none
     int firstLine = 0;  // index of the first body line
     QList<ProcedureParam> paramList;  // params, read
+    // The body in compiled form once it was tried (null: the lines are walked).
+    mutable std::shared_ptr<const CompiledBody> compiled;
+    mutable bool compileTried = false;
 };
 
 // A variable's value is text; it may carry the number that text reads as, and
@@ -156,30 +162,36 @@ struct NameRef {
 // moves with the places when the store is moved.
 class VariableStore {
 public:
-    VariableStore() = default;
-    VariableStore(VariableStore&& other) noexcept : map_(std::move(other.map_)), stamp_(other.stamp_) {
-        if (!other.map_.empty()) other.map_.clear();
+    VariableStore() : map_(std::make_unique<Map>()) {}
+    VariableStore(VariableStore&& other) : map_(std::move(other.map_)), stamp_(other.stamp_) {
+        other.map_ = std::make_unique<Map>();
         other.stamp_ = nextStamp();
     }
-    VariableStore& operator=(VariableStore&& other) noexcept {
+    VariableStore& operator=(VariableStore&& other) {
         map_ = std::move(other.map_);
         stamp_ = other.stamp_;
-        if (!other.map_.empty()) other.map_.clear();
+        other.map_ = std::make_unique<Map>();
         other.stamp_ = nextStamp();
         return *this;
     }
 
+    // Exchanges the variables and places (with the stamp) of two stores.
+    void swap(VariableStore& other) noexcept {
+        map_.swap(other.map_);
+        std::swap(stamp_, other.stamp_);
+    }
+
     Variable* find(const QString& name) { return findKey(foldKey(name)); }
     Variable* findKey(const QString& key) {
-        if (map_.empty()) return nullptr;
-        auto it = map_.find(key);
-        return it == map_.end() || it->second.absent() ? nullptr : &it->second;
+        if (map_->empty()) return nullptr;
+        auto it = map_->find(key);
+        return it == map_->end() || it->second.absent() ? nullptr : &it->second;
     }
     // The place of a name, absent or not; null when the name never had one.
     Variable* placeOf(const NameRef& ref) {
-        if (map_.empty()) return nullptr;
-        auto it = map_.find(VariableKey{&ref.key, ref.hash});
-        return it == map_.end() ? nullptr : &it->second;
+        if (map_->empty()) return nullptr;
+        auto it = map_->find(VariableKey{&ref.key, ref.hash});
+        return it == map_->end() ? nullptr : &it->second;
     }
     Variable& insert(const QString& name, const QString& value);
     // The variable under a folded key, made (named `name`, empty) when missing.
@@ -188,25 +200,34 @@ public:
     bool removeKey(const QString& key);
     // Drops every variable and place.
     void clear() {
-        map_.clear();
+        map_->clear();
         stamp_ = nextStamp();
     }
     // Marks every variable absent, keeping the places for the same names later.
     void removeAll();
     // A place of this store made a variable again (empty, named `name`) when absent.
     static void revive(Variable& v, const QString& name) {
-        if (v.absent_) v = Variable();
-        if (v.name.isEmpty()) v.name = name;
+        if (v.absent_) {
+            v.absent_ = false;
+            // The name as now written (the same name is usually the same text).
+            if (v.name.data_ptr().data() != name.data_ptr().data() && v.name != name) v.name = name;
+        } else if (v.name.isEmpty()) {
+            v.name = name;
+        }
     }
-    // Marks the variable at a place of this store absent.
+    // Marks the variable at a place of this store absent, its value dropped (the
+    // place keeps the name it had).
     static void drop(Variable& v) {
-        v = Variable();
+        if (!v.text_.isNull()) v.text_ = QString();
+        v.number_ = 0;
+        v.state_ = Variable::kHasText;
+        if (v.rows_) v.rows_.reset();
         v.absent_ = true;
     }
     quint64 stamp() const { return stamp_; }
     // No variable (places of removed ones do not count).
     bool isEmpty() const {
-        for (const auto& entry : map_) {
+        for (const auto& entry : *map_) {
             if (!entry.second.absent_) return false;
         }
         return true;
@@ -214,7 +235,8 @@ public:
 
 private:
     static quint64 nextStamp() { return ++lastStamp_; }
-    std::unordered_map<QString, Variable, VariableHash, VariableKeyEqual> map_;  // key: folded name
+    using Map = std::unordered_map<QString, Variable, VariableHash, VariableKeyEqual>;  // key: folded name
+    std::unique_ptr<Map> map_;  // held apart, so that swapping stores swaps two pointers
     quint64 stamp_ = nextStamp();
     static inline quint64 lastStamp_ = 0;
 };
@@ -300,6 +322,8 @@ public:
     bool runProcedure(const QString& name, void* eventObject = nullptr);
     // Runs a procedure of `procedures` (copied first: the procedure may scan them again).
     bool runProcedure(const Procedure& proc, void* eventObject = nullptr);
+    // Runs a procedure called as a value: its parameters take the arguments in order.
+    bool runProcedureWith(const Procedure& proc, const CallValue* args, size_t count, void* eventObject = nullptr);
     void resetRunState();
     void endRun();
     void joinContinuationLines();
@@ -333,6 +357,11 @@ public:
     QString evalPlan(const ExprPlan& plan);
     // evalPlan, where a procedure called as a value may hand on its number.
     CallValue evalPlanValue(const ExprPlan& plan);
+    // The procedure a value NAME（ARGS） calls, or null.
+    const Procedure* procedureOf(const ExprPlan& plan);
+    // Calls the procedure of a value NAME（ARGS） with its arguments evaluated, and
+    // gives what it assigned to its own name.
+    CallValue callProcedureValue(const ExprPlan& plan, const CallValue* args, size_t count);
     // toNumber(evalPlan(plan)), without making a text where a number is at hand.
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
@@ -418,8 +447,6 @@ public:
     // The full paths of the files last dropped onto a window, joined by ",".
     QString droppedFiles;
     SettingValues settings;
-    // Set just before a procedure is called as a value: its arguments, evaluated.
-    const std::vector<CallValue>* valueCallArgs = nullptr;
     void* eventObject = nullptr;
     void* lastObject = nullptr;
 
@@ -450,9 +477,20 @@ public:
     std::unique_ptr<PlanCache<ArgumentsPlan>> argumentPlans;
     // Statement texts as read (language/plans.h).
     std::unique_ptr<PlanCache<StatementPlan>> statementPlans;
+    // Loop and procedure bodies in compiled form (language/compiled_body.h).
+    std::unique_ptr<CompiledBodies> compiledBodies;
 
 private:
     bool runProcedureBySuffix();
+    bool runProcedureWithReported(const Procedure& proc, const QList<CallValue>& args, void* eventObject);
+    // The compiled body of a procedure, made when first needed (null: its lines are walked).
+    const CompiledBody* procedureBody(const Procedure& proc);
+    // Reports a call nested too deeply (and stops the run); false when there is room.
+    bool reportDeepCall(const QString& name);
+    // The procedure's own variables take the place of the caller's.
+    void enterFrame();
+    // Runs the lines of a procedure whose frame is entered, then leaves the frame.
+    void runProcedureBody(int firstLine, const CompiledBody* compiled, void* eventObject);
     void runPlan(const StatementPlan* plan);
     bool appendInPlace(const StatementPlan& plan, const ExprPlan& value);
     struct LineSlot {
@@ -463,7 +501,11 @@ private:
     // Line plans replaced while statements may still run them; dropped between
     // the program's top-level lines.
     std::vector<std::shared_ptr<const StatementPlan>> retiredPlans;
-    std::vector<VariableStore> spareLocals;  // emptied local stores, kept for the next calls
+    // By the depth of procedure calls: the caller's variables while a call runs, and
+    // the emptied store of the last call at that depth in between (its places are
+    // kept for the same names in the next call).
+    std::vector<VariableStore> procedureFrames;
+    size_t procedureDepth = 0;
     char* stackBase_ = nullptr;
     size_t stackBudget_ = 0;
 };

@@ -48,6 +48,7 @@ public:
     // ---- the engine's view
     QString readProperty(VKS&, const QString& text, bool quiet) override;
     void writeProperty(VKS&, const QString& text, const QString& rawValue) override;
+    bool hasTopicObject(VKS&) override { return topic_ && alive(topic_); }
     bool exists(VKS&, const QString& name) override;
     bool showWindow(VKS&, const QString& name, bool topmost, bool modal) override;
     bool eventsPossible(VKS&) override;

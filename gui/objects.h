@@ -15,6 +15,9 @@ public:
     virtual QString readProperty(VKS& engine, const QString& text, bool quiet);
     // Sets "OBJECT の PROPERTY" from a raw value text as written in the statement.
     virtual void writeProperty(VKS& engine, const QString& text, const QString& rawValue);
+    // Whether a word without "の" may read a property of the object last named
+    // (readProperty answers "{no}" for every such word when not).
+    virtual bool hasTopicObject(VKS& engine);
     // Whether a name denotes an object.
     virtual bool exists(VKS& engine, const QString& name);
     // Shows the window of that name, creating it when needed; false on failure.

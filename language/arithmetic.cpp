@@ -2,6 +2,7 @@
 // once per text and kept in the engine's cache.
 #include "engine/vks.h"
 #include "language/brackets.h"
+#include "language/number_ops.h"
 #include "language/numbers.h"
 #include "language/plans.h"
 
@@ -175,39 +176,6 @@ double VKS::arithmetic(const QString& text) {
 
 namespace {
 
-// One operator on two numbers; a result that is no finite number leaves the left one.
-[[gnu::always_inline]] inline double apply(char op, double left, double right) {
-    double r = left;
-    switch (op) {
-    case '+': r = left + right; break;
-    case '-': r = left - right; break;
-    case '*': r = left * right; break;
-    case '/': r = right == 0 ? left : left / right; break;
-    case '^': r = std::pow(left, right); break;
-    case '%': {
-        // Whole numbers at hand (the usual case) need no rounding.
-        if (std::fabs(left) < 9e15 && std::fabs(right) < 9e15) {
-            const long long a = static_cast<long long>(left), b = static_cast<long long>(right);
-            if (double(a) == left && double(b) == right && b != 0) {
-                r = double(a % b);
-                break;
-            }
-        }
-        const double a = roundHalfEven(left), b = roundHalfEven(right);
-        if (b == 0) r = left;
-        else if (std::fabs(a) < 9e15 && std::fabs(b) < 9e15) r = double(static_cast<long long>(a) % static_cast<long long>(b));
-        else r = std::fmod(a, b);
-        break;
-    }
-    case '\\': {
-        const double a = roundHalfEven(left), b = roundHalfEven(right);
-        r = b == 0 ? left : std::trunc(a / b);
-        break;
-    }
-    }
-    return std::isfinite(r) ? r : left;
-}
-
 // An operand: a number written in the text, or an existing plain variable's number.
 [[gnu::always_inline]] inline bool operandAtHand(VKS& e, const Token& t, double* value) {
     if (t.isNumber) {
@@ -239,7 +207,7 @@ bool evaluate(VKS& e, const ArithmeticPlan& plan, double* value, Other other) {
         double a, b;
         if (!operandAtHand(e, tokens[0], &a) && !other(*tokens[0].plan, &a)) return false;
         if (!operandAtHand(e, tokens[1], &b) && !other(*tokens[1].plan, &b)) return false;
-        *value = apply(tokens[2].op, a, b);
+        *value = applyOperator(tokens[2].op, a, b);
         return true;
     }
     return evaluateLonger(e, plan, value, other);
@@ -271,7 +239,7 @@ template <typename Other>
             continue;
         }
         double& left = stack[depth - 1];
-        left = apply(t.op, left, right);
+        left = applyOperator(t.op, left, right);
     }
     *value = depth == 0 ? 0 : stack[0];
     return true;

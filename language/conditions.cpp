@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/vks.h"
+#include "language/block_walk.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
 #include "language/plans.h"
@@ -522,23 +523,6 @@ bool decideIf(VKS& e, const IfPlan& plan) {
 
 }  // namespace
 
-// A block's branch lines after its もし line, in order, each with what decides
-// it, and the line of its もし終わり. Only blocks whose branches all decide in
-// the block form and that end properly get one; others take the line walk.
-struct BlockPlan {
-    struct Branch {
-        int line = -1;                      // the 他でもし or 他なら line
-        std::shared_ptr<const IfPlan> ifs;  // 他でもし: its condition; null for 他なら
-        int walkFirst = -1;                 // where the walk that reaches this branch began
-        int stop = -1;                      // the next branch line or the もし終わり line
-    };
-    std::vector<Branch> branches;
-    int end = -1;    // the もし終わり line
-    int after = -1;  // the line the program goes on at once the block is done
-    int firstStop = -1;      // where the lines of the もし branch stop
-    bool labels = false;     // some line of the block is a label
-};
-
 namespace {
 
 void blockWalk(VKS& e, bool result, int first, int depth, int start);
@@ -760,6 +744,30 @@ struct Install {
 const Install install;
 
 }  // namespace
+
+std::shared_ptr<const IfPlan> ifPlanOf(VKS& e, const QString& arg) { return ifPlan(e, arg); }
+
+bool decideIfPlan(VKS& e, const IfPlan& plan) { return decideIf(e, plan); }
+
+std::shared_ptr<const ConditionPlan> conditionPlanOf(VKS& e, int kind, const QString& text) {
+    return conditionPlan(e, kind, text);
+}
+
+const BlockPlan* blockPlanOf(VKS& e, int here, int* depth) {
+    const int first = here + 1;
+    const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
+    const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
+    *depth = next == own ? own : own + 1;
+    return blockPlan(e, here, first, *depth);
+}
+
+void walkBlock(VKS& e, bool result, int first, int depth, int start) { blockWalk(e, result, first, depth, start); }
+
+void runBlockBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int from, int stop) {
+    runBranch(e, block, walkFirst, depth, from, stop);
+}
+
+bool isLabelLine(VKS& e, int i) { return lineInfo(e, i).label; }
 
 bool isStrayBlockLine(const QString& verb) {
     return verb == kEnd || verb == u"他なら" || verb.startsWith(u"他でもし");

@@ -3,7 +3,9 @@
 
 #include "engine/vks.h"
 #include "language/brackets.h"
+#include "language/compiled_body.h"
 #include "language/lists.h"
+#include "language/loop_lines.h"
 #include "language/numbers.h"
 #include "language/plans.h"
 
@@ -11,14 +13,37 @@ namespace vks {
 namespace {
 
 bool isLoopEnd(const QString& line) { return line.contains(u"繰り返") && line.contains(u"終わり"); }
-// A line that starts a block loop: it names 繰り返 without 終わり, and is neither a
-// one-line loop (「body」を…繰り返す), nor a condition, nor 繰り返しから抜ける.
+
+}  // namespace
+
 bool isLoopStart(const QString& line) {
     const qsizetype at = line.indexOf(u"繰り返");
     if (at < 0 || line.contains(u"終わり")) return false;
     if (line.startsWith(u"もし") || line.contains(u"抜ける") || line.contains(u"ぬける")) return false;
     return !QStringView(line).left(at).contains(u"」を");
 }
+
+int findLoopEnd(VKS& e, int first, int* stop) {
+    const int last = int(e.programLines.size()) - 1;
+    int level = 0;
+    for (int i = first; i <= last; ++i) {
+        const QString& line = e.programLines[i];
+        if (line == u"終わり" || line.startsWith(u"手順は")) {
+            *stop = i;
+            return -1;
+        }
+        if (isLoopEnd(line)) {
+            if (level == 0) return i;
+            --level;
+        } else if (isLoopStart(line)) {
+            ++level;
+        }
+    }
+    *stop = last + 1;
+    return -1;
+}
+
+namespace {
 
 // Lets window messages through now and then: often enough for a responsive
 // window, rarely enough that a tight loop does not spend its time there. The
@@ -49,48 +74,36 @@ private:
     int countdown_ = 1;
 };
 
-// The matching end marker of a block loop whose body starts at `first`, or -1;
-// *stop is where the search stopped (an exact "終わり" or the last line).
-int findLoopEnd(VKS& e, int first, int* stop) {
-    const int last = int(e.programLines.size()) - 1;
-    int level = 0;
-    for (int i = first; i <= last; ++i) {
-        const QString& line = e.programLines[i];
-        if (line == u"終わり" || line.startsWith(u"手順は")) {
-            *stop = i;
-            return -1;
-        }
-        if (isLoopEnd(line)) {
-            if (level == 0) return i;
-            --level;
-        } else if (isLoopStart(line)) {
-            ++level;
-        }
-    }
-    *stop = last + 1;
-    return -1;
-}
-
 enum class PassEnd { Normal, Left, JumpedOut };
 
-// One pass over the body lines [first, end). A jump to a label outside the loop
-// leaves it with JumpFlag set for the enclosing context.
-PassEnd runPass(VKS& e, int first, int end) {
-    for (int i = first; i < end; ++i) {
+// The rest of a pass over the body lines [first, end) once line `done` has run
+// (first - 1: none yet). A jump to a label outside the loop leaves it with
+// JumpFlag set for the enclosing context.
+PassEnd finishPass(VKS& e, int first, int end, int done) {
+    for (int i = done;;) {
+        if (i >= first && e.jumpFlag) {
+            const int target = e.contextCounter();
+            if (target < first - 1 || target >= end) return PassEnd::JumpedOut;
+            e.jumpFlag = false;
+            i = target;
+        }
+        if (++i >= end) break;
         if (e.stopping()) return PassEnd::Left;
         if (e.leaveProcedureFlag || e.leaveLoopFlag) continue;
         const QString& line = std::as_const(e.programLines)[i];
         if (line.isEmpty() || line.back() == u'：') continue;
         e.contextCounter() = i;
         e.runLine(i);
-        if (e.jumpFlag) {
-            const int target = e.contextCounter();
-            if (target < first - 1 || target >= end) return PassEnd::JumpedOut;
-            e.jumpFlag = false;
-            i = target;
-        }
     }
     return e.stopping() || e.leaveProcedureFlag || e.leaveLoopFlag ? PassEnd::Left : PassEnd::Normal;
+}
+
+// One pass over the body lines [first, end), compiled when the body allows it.
+PassEnd runPass(VKS& e, int first, int end, const CompiledBody* compiled) {
+    if (!compiled) return finishPass(e, first, end, first - 1);
+    const CompiledEnd r = runCompiledBody(e, *compiled);
+    if (!r.handover) return PassEnd::Normal;
+    return finishPass(e, first, end, r.line);
 }
 
 // The body of a one-line loop: between the first "「" and the last "」" outside other brackets.
@@ -207,10 +220,29 @@ void commandRepeat(VKS& e) {
         e.jumpFlag = true;
         return;
     }
+    // Kept while the loop runs: the program's lines may be scanned again meanwhile.
+    const std::shared_ptr<const CompiledBody> compiled = compiledLoopBody(e, first, end);
     bool jumpedOut = false;
-    if (conditional) {
+    if (conditional && !endless && hasCounter && counter->plain) {
+        // The usual counted loop: the counter is read and stepped where it lies.
+        const NameRef& ref = *counter;
+        const CompiledBody* body = compiled.get();
         while (true) {
-            const PassEnd r = runPass(e, first, end);
+            const PassEnd r = runPass(e, first, end, body);
+            if (r != PassEnd::Normal) {
+                jumpedOut = r == PassEnd::JumpedOut;
+                break;
+            }
+            pump.maybe();
+            Variable* found = e.findVariable(ref);
+            Variable& v = found ? *found : e.variableSlot(ref, counterName);
+            const double value = v.number();
+            v.setNumber(down ? value - 1 : value + 1);
+            if (down ? value <= endValue : value >= endValue) break;
+        }
+    } else if (conditional) {
+        while (true) {
+            const PassEnd r = runPass(e, first, end, compiled.get());
             if (r == PassEnd::JumpedOut) {
                 jumpedOut = true;
                 break;
@@ -221,7 +253,7 @@ void commandRepeat(VKS& e) {
         }
     } else {
         for (long long k = 0; k < count; ++k) {
-            const PassEnd r = runPass(e, first, end);
+            const PassEnd r = runPass(e, first, end, compiled.get());
             if (r == PassEnd::JumpedOut) {
                 jumpedOut = true;
                 break;

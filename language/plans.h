@@ -104,6 +104,8 @@ struct ArgumentsPlan {
     mutable std::vector<std::shared_ptr<const ExprPlan>> plans;  // each piece's, when first needed
 };
 
+ArgumentsPlan buildArgumentsPlan(const QString& text);
+
 // One condition ("Ａ＝５", "Ｘが　\"数字\"" ...): where it splits, and into what.
 struct ConditionPlan {
     bool malformed = false;  // neither an operator nor a marker

@@ -98,12 +98,6 @@ QString readElement(VKS& e, const QString& v, const NameRef& ref, const QString&
     return unescapeListItem(items[col - 1]);
 }
 
-ArgumentsPlan buildArgumentsPlan(const QString& text) {
-    ArgumentsPlan p;
-    p.pieces = splitOutsideSeparators(text);
-    p.plans.resize(size_t(p.pieces.size()));
-    return p;
-}
 
 // The argument plan of the built-in function being called as a value, handed to
 // its handler: the handler reads the very text (the same memory) the call's plan
@@ -161,6 +155,13 @@ CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
 }
 
 }  // namespace
+
+ArgumentsPlan buildArgumentsPlan(const QString& text) {
+    ArgumentsPlan p;
+    p.pieces = splitOutsideSeparators(text);
+    p.plans.resize(size_t(p.pieces.size()));
+    return p;
+}
 
 ExprPlan buildExprPlan(const QString& input) {
     using Kind = ExprPlan::Kind;
@@ -326,14 +327,7 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
 
     // NAME（ARGS） of a procedure calls it even while a variable of that name exists
     // (a procedure's result variable would otherwise hide its own recursive calls).
-    auto isProcedure = [this, &p]() {
-        if (p.procedureGeneration != procedureGeneration) {
-            const auto it = procedures.constFind(p.ref.key);
-            p.procedure = it != procedures.constEnd() ? &*it : nullptr;
-            p.procedureGeneration = procedureGeneration;
-        }
-        return p.procedure != nullptr;
-    };
+    auto isProcedure = [this, &p]() { return procedureOf(p) != nullptr; };
     const bool procedureCall = !p.args.isEmpty() && isProcedure();
     if (!procedureCall) {
         if (Variable* var = findVariable(p.ref)) {
@@ -364,7 +358,6 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
 
     // A procedure called as a value returns what it assigns to its own name.
     if (isProcedure()) {
-        const QString name = p.name;
         ArgumentListLease lease;
         std::vector<CallValue>& argValues = lease.list();
         if (!p.args.isEmpty()) {
@@ -373,34 +366,51 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
             const qsizetype n = std::min(args->pieces.size(), qsizetype(64));
             argValues.reserve(size_t(n));
             for (qsizetype i = 0; i < n; ++i) argValues.push_back(argumentValue(*this, *args, i));
-            if (argValues.size() == 1) {
-                if (p.ref.plain) argValues[0].storeIn(variableSlot(p.ref, name));
-                else setVariable(name, argValues[0].toText());
-            } else {
-                QStringList escaped;
-                for (const CallValue& a : argValues) escaped.append(escapeListItem(a.toText()));
-                const QString bound = escaped.join(u',');
-                if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
-                else setVariable(name, bound);
-            }
-            resultText = p.args;
         }
-        valueCallArgs = &argValues;
-        // Evaluating the arguments may have scanned the procedures again.
-        if (isProcedure()) runProcedure(*p.procedure);
-        valueCallArgs = nullptr;
-        CallValue value;
-        if (const Variable* v = findVariable(p.ref)) {
-            double number;
-            if (v->exactNumber(&number)) value = CallValue::whole(number);
-            else value.text = v->text();
-        }
-        removeGlobal(p.ref);
-        if (!value.isNumber && value.text == kNo) return CallValue();
-        return value;
+        return callProcedureValue(p, argValues.data(), argValues.size());
     }
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
     return p.bare;
+}
+
+const Procedure* VKS::procedureOf(const ExprPlan& p) {
+    if (p.procedureGeneration != procedureGeneration) {
+        const auto it = procedures.constFind(p.ref.key);
+        p.procedure = it != procedures.constEnd() ? &*it : nullptr;
+        p.procedureGeneration = procedureGeneration;
+    }
+    return p.procedure;
+}
+
+CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
+    const QString& name = p.name;  // the plan is kept by the caller
+    if (!p.args.isEmpty()) {
+        // The procedure's own name holds the arguments while it runs.
+        if (count == 1) {
+            if (p.ref.plain) args[0].storeIn(variableSlot(p.ref, name));
+            else setVariable(name, args[0].toText());
+        } else {
+            QStringList escaped;
+            for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].toText()));
+            const QString bound = escaped.join(u',');
+            if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
+            else setVariable(name, bound);
+        }
+        // The same text again is left as it is (copying a text is cheap, not free).
+        if (resultText.data_ptr().data() != p.args.data_ptr().data() || resultText.size() != p.args.size())
+            resultText = p.args;
+    }
+    // Evaluating the arguments may have scanned the procedures again.
+    if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
+    CallValue value;
+    if (const Variable* v = findVariable(p.ref)) {
+        double number;
+        if (v->exactNumber(&number)) value = CallValue::whole(number);
+        else value.text = v->text();
+    }
+    removeGlobal(p.ref);
+    if (!value.isNumber && value.text == kNo) return CallValue();
+    return value;
 }
 
 double VKS::evalPlanNumber(const ExprPlan& p) {

@@ -1,0 +1,632 @@
+#include "language/compiled_body.h"
+
+#include <QVarLengthArray>
+#include <cmath>
+
+#include "language/block_walk.h"
+#include "language/loop_lines.h"
+#include "language/number_ops.h"
+#include "language/numbers.h"
+#include "language/plans.h"
+#include "language/statement.h"
+
+namespace vks {
+
+namespace {
+
+// ------------------------------------------------------------ the tree
+
+// Arithmetic in postfix order, its operands resolved as far as the text decides.
+struct NumStep {
+    enum class Kind : unsigned char { Number, Variable, Call, Other, Operator };
+    Kind kind = Kind::Number;
+    char op = 0;
+    double number = 0;
+    const ExprPlan* plan = nullptr;  // Variable, Call, Other: the operand's plan
+    int call = -1;                   // Call: its index in the body's calls
+};
+struct NumCode {
+    std::vector<NumStep> steps;
+};
+
+// An argument of a procedure called as a value, read as the call reads it.
+struct ArgCode {
+    enum class Kind : unsigned char { Empty, Number, Variable, Arithmetic, Other };
+    Kind kind = Kind::Empty;
+    double number = 0;
+    const ExprPlan* plan = nullptr;
+    NumCode code;
+};
+struct CallCode {
+    const ExprPlan* plan = nullptr;  // NAME（ARGS）
+    std::vector<ArgCode> args;
+};
+
+// One side of a comparison, as a whole number at hand: a written number, a
+// variable holding a whole number, or arithmetic on numbers and variables.
+struct Side {
+    enum class Kind : unsigned char { Number, Variable, Arithmetic };
+    Kind kind = Kind::Number;
+    double number = 0;
+    const ExprPlan* plan = nullptr;
+    NumCode code;
+};
+struct CondCode {
+    const IfPlan* ifs = nullptr;
+    bool atHand = false;  // a comparison of two sides that may be at hand
+    int kind = 0;         // 0 ＝, 1 ＜＞, 2 ＞, 3 ＜, 4 ＞＝, 5 ＜＝
+    Side left, right;
+};
+
+struct Op;
+struct BranchCode {
+    CondCode cond;  // 他でもし
+    std::vector<Op> ops;
+};
+struct BlockCode {
+    BlockPlan plan;
+    int depth = 0;
+    int first = 0;  // the line after もし
+    CondCode cond;
+    std::vector<Op> thenOps;
+    std::vector<BranchCode> branches;  // as plan.branches
+};
+
+struct Op {
+    enum class Kind : unsigned char { Assign, AssignText, Block, Line };
+    Kind kind = Kind::Line;
+    int line = 0;  // the statement's line
+    int last = 0;  // the last line it covers: the walk goes on after it
+    const NameRef* target = nullptr;
+    const QString* targetName = nullptr;
+    NumCode value;
+    QString text;  // AssignText
+    std::unique_ptr<BlockCode> block;
+};
+
+}  // namespace
+
+struct CompiledBody {
+    std::vector<Op> ops;
+    std::vector<CallCode> calls;
+    std::vector<std::shared_ptr<const void>> kept;  // the plans the tree points into
+};
+
+namespace {
+
+// ------------------------------------------------------------ building
+
+class Builder {
+public:
+    Builder(VKS& e, CompiledBody& body) : e_(e), body_(body) {}
+
+    // Ops for lines [first, end); false when a line cannot be placed (a block
+    // reaching past the end).
+    bool lines(int first, int end, std::vector<Op>& ops) {
+        for (int i = first; i < end;) {
+            const QString line = trimLine(std::as_const(e_.programLines)[i]);
+            if (line.isEmpty() || line.endsWith(u'：')) {
+                ++i;
+                continue;
+            }
+            const std::shared_ptr<const StatementPlan> plan = e_.statementPlans->get(line, buildStatementPlan);
+            keep(plan);
+            if (plan->kind == StatementPlan::Kind::Nothing) {
+                ++i;
+                continue;
+            }
+            Op op;
+            op.line = op.last = i;
+            if (plan->kind == StatementPlan::Kind::Assignment && assignment(*plan, op)) {
+            } else if (plan->kind == StatementPlan::Kind::Condition) {
+                int after = -1;
+                if (!block(*plan, i, end, op, &after)) {
+                    op.kind = Op::Kind::Line;
+                    op.block.reset();
+                    // A block walked as a line goes on after its end.
+                    if (after > i && after <= end) op.last = after - 1;
+                }
+            } else if (plan->kind == StatementPlan::Kind::Command && isLoopStart(line)) {
+                int stop = 0;
+                const int loopEnd = findLoopEnd(e_, i + 1, &stop);
+                if (loopEnd > i && loopEnd < end) op.last = loopEnd;
+            }
+            i = op.last + 1;
+            ops.push_back(std::move(op));
+        }
+        return true;
+    }
+
+private:
+    template <typename T>
+    void keep(const std::shared_ptr<T>& p) {
+        body_.kept.push_back(std::static_pointer_cast<const void>(p));
+    }
+    const ExprPlan* expr(const QString& text) {
+        std::shared_ptr<const ExprPlan> p = e_.exprPlans->get(text, buildExprPlan);
+        keep(p);
+        return p.get();
+    }
+
+    static bool plainName(const ExprPlan& p) {
+        return p.kind == ExprPlan::Kind::Name && !p.embeds && p.args.isEmpty();
+    }
+
+    // Postfix arithmetic whose operators each find two operands; `atHand`: only
+    // numbers and variables.
+    bool arithmetic(const ArithmeticPlan& a, NumCode& code, bool atHand) {
+        int depth = 0;
+        for (const ArithmeticToken& t : a.tokens) {
+            NumStep s;
+            if (t.op != 0) {
+                if (depth < 2) return false;
+                --depth;
+                s.kind = NumStep::Kind::Operator;
+                s.op = t.op;
+                code.steps.push_back(s);
+                continue;
+            }
+            if (++depth > 16) return false;
+            if (t.isNumber) {
+                s.kind = NumStep::Kind::Number;
+                s.number = t.number;
+                code.steps.push_back(s);
+                continue;
+            }
+            const ExprPlan* p = expr(t.text);
+            s.plan = p;
+            if (plainName(*p)) {
+                s.kind = NumStep::Kind::Variable;
+            } else if (atHand) {
+                return false;
+            } else if (const int c = call(*p); c >= 0) {
+                s.kind = NumStep::Kind::Call;
+                s.call = c;
+            } else {
+                s.kind = NumStep::Kind::Other;
+            }
+            code.steps.push_back(s);
+        }
+        return depth == 1;
+    }
+
+    // NAME（ARGS） of a procedure that is no built-in word: its arguments read once.
+    int call(const ExprPlan& p) {
+        if (p.kind != ExprPlan::Kind::Name || p.embeds || p.args.isEmpty() || !p.ref.plain || p.function ||
+            p.constantTable || p.text.contains(u'の') || !e_.procedureOf(p))
+            return -1;
+        const std::shared_ptr<const ArgumentsPlan> args = e_.argumentPlans->get(p.args, buildArgumentsPlan);
+        keep(args);
+        CallCode c;
+        c.plan = &p;
+        for (qsizetype i = 0; i < std::min(args->pieces.size(), qsizetype(64)); ++i) {
+            const QString& text = args->pieces[i];
+            ArgCode a;
+            if (!text.isEmpty()) {
+                const ExprPlan* ap = expr(text);
+                a.plan = ap;
+                a.kind = ArgCode::Kind::Other;
+                if (ap->kind == ExprPlan::Kind::Literal && ap->plainNumber) {
+                    a.kind = ArgCode::Kind::Number;
+                    a.number = ap->number;
+                } else if (ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds &&
+                           arithmetic(*ap->arithmetic, a.code, false)) {
+                    a.kind = ArgCode::Kind::Arithmetic;
+                } else if (plainName(*ap)) {
+                    a.kind = ArgCode::Kind::Variable;
+                }
+            }
+            c.args.push_back(std::move(a));
+        }
+        body_.calls.push_back(std::move(c));
+        return int(body_.calls.size()) - 1;
+    }
+
+    // "X＝arithmetic" or "X＝number" to a plain variable.
+    bool assignment(const StatementPlan& plan, Op& op) {
+        if (!plan.target.plain || plan.setting || plan.propertyTarget) return false;
+        const ExprPlan* value = expr(plan.record.arg1);
+        op.target = &plan.target;
+        op.targetName = &plan.record.verb;
+        if (value->kind == ExprPlan::Kind::Literal && value->plainNumber) {
+            op.kind = Op::Kind::AssignText;
+            op.text = value->literal;
+            return true;
+        }
+        if (value->kind != ExprPlan::Kind::Arithmetic || value->embeds) return false;
+        if (!arithmetic(*value->arithmetic, op.value, false)) {
+            op.value.steps.clear();
+            return false;
+        }
+        op.kind = Op::Kind::Assign;
+        return true;
+    }
+
+    bool side(const QString& text, Side& s) {
+        const ExprPlan* p = expr(text);
+        s.plan = p;
+        if (p->kind == ExprPlan::Kind::Literal && p->plainNumber) {
+            s.kind = Side::Kind::Number;
+            s.number = p->number;
+            return true;
+        }
+        if (plainName(*p)) {
+            s.kind = Side::Kind::Variable;
+            return true;
+        }
+        if (p->kind == ExprPlan::Kind::Arithmetic && !p->embeds) {
+            s.kind = Side::Kind::Arithmetic;
+            return arithmetic(*p->arithmetic, s.code, true);
+        }
+        return false;
+    }
+
+    void condition(const std::shared_ptr<const IfPlan>& ifs, CondCode& c) {
+        keep(ifs);
+        c.ifs = ifs.get();
+        if (!ifs->groups.isEmpty()) return;
+        const std::shared_ptr<const ConditionPlan> cp = conditionPlanOf(e_, ifs->kind, ifs->condition);
+        keep(cp);
+        if (cp->malformed || cp->isTest || cp->kind < 0 || cp->kind > 5) return;
+        c.kind = cp->kind;
+        c.atHand = side(cp->subjectText, c.left) && side(cp->rightText, c.right);
+    }
+
+    // A もし line that opens a block with a plan of its own, the block inside [.., end).
+    bool block(const StatementPlan& plan, int here, int end, Op& op, int* after) {
+        const std::shared_ptr<const IfPlan> ifs = ifPlanOf(e_, plan.record.arg1);
+        if (ifs->error || !ifs->thenPart.isEmpty() || !ifs->elsePart.isEmpty()) return false;
+        int depth = 0;
+        const BlockPlan* bp = blockPlanOf(e_, here, &depth);
+        if (!bp) return false;
+        *after = bp->after;
+        if (bp->labels || bp->after > end || bp->end >= end) return false;
+        auto code = std::make_unique<BlockCode>();
+        code->plan = *bp;
+        code->depth = depth;
+        code->first = here + 1;
+        condition(ifs, code->cond);
+        if (!lines(here + 1, bp->firstStop, code->thenOps)) return false;
+        for (const BlockPlan::Branch& b : bp->branches) {
+            BranchCode branch;
+            if (b.ifs) condition(b.ifs, branch.cond);
+            if (!lines(b.line + 1, b.stop, branch.ops)) return false;
+            code->branches.push_back(std::move(branch));
+        }
+        op.kind = Op::Kind::Block;
+        op.last = bp->after - 1;
+        op.block = std::move(code);
+        return true;
+    }
+
+    VKS& e_;
+    CompiledBody& body_;
+};
+
+// ------------------------------------------------------------ running
+
+inline bool wholeNumber(double v) { return std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v; }
+
+class Runner {
+public:
+    Runner(VKS& e, const CompiledBody& body) : e_(e), body_(body) {}
+
+    // The top of a body: a line that leaves a jump, a flag or a stop hands the rest to the walk.
+    CompiledEnd top(const std::vector<Op>& ops) {
+        for (const Op& op : ops) {
+            e_.contextCounter() = op.line;
+            run(op);
+            if (Q_UNLIKELY(pending())) {
+                if (continuesAfter(op)) continue;
+                return {true, op.line};
+            }
+        }
+        return {};
+    }
+
+private:
+    bool pending() const {
+        return e_.jumpFlag || e_.leaveProcedureFlag || e_.leaveLoopFlag || e_.leaveBlockFlag || e_.stopping();
+    }
+    // A line that jumped just past the lines it covers, and nothing else pending:
+    // the next op is where the walk would go on.
+    bool continuesAfter(const Op& op) {
+        if (!e_.jumpFlag || e_.contextCounter() != op.last || e_.leaveProcedureFlag || e_.leaveLoopFlag ||
+            e_.leaveBlockFlag || e_.stopping())
+            return false;
+        e_.jumpFlag = false;
+        return true;
+    }
+
+    void run(const Op& op) {
+        switch (op.kind) {
+        case Op::Kind::Assign: {
+            double value = 0;
+            evaluate(op.value, &value, false);
+            Variable* v = e_.findVariable(*op.target);
+            (v ? *v : e_.variableSlot(*op.target, *op.targetName)).setNumber(value);
+            return;
+        }
+        case Op::Kind::AssignText:
+            e_.variableSlot(*op.target, *op.targetName).setText(op.text);
+            return;
+        case Op::Kind::Block:
+            block(*op.block);
+            return;
+        case Op::Kind::Line:
+            e_.runLine(op.line);
+            return;
+        }
+    }
+
+    // ---- blocks, as the block walk runs them
+
+    void block(const BlockCode& b) {
+        bool result = decide(b.cond);
+        if (e_.stopping()) return;
+        if (result) {
+            branch(b, b.thenOps, b.first, b.first, b.plan.firstStop);
+            return;
+        }
+        for (size_t k = 0; k < b.plan.branches.size(); ++k) {
+            const BlockPlan::Branch& br = b.plan.branches[k];
+            if (e_.stopping() || e_.leaveProcedureFlag || e_.leaveBlockFlag) {
+                walkBlock(e_, false, br.walkFirst, b.depth, br.line);
+                return;
+            }
+            bool chosen = true;
+            if (br.ifs) {
+                e_.contextCounter() = br.line;
+                chosen = decide(b.branches[k].cond);
+            }
+            if (chosen) {
+                branch(b, b.branches[k].ops, br.ifs ? br.line + 1 : br.walkFirst, br.line + 1, br.stop);
+                return;
+            }
+        }
+        // No branch chosen: the walk finds the block's end.
+        finishBlock(b);
+    }
+
+    void finishBlock(const BlockCode& b) {
+        if (e_.stopping()) return;
+        e_.leaveBlockFlag = false;
+        e_.contextCounter() = b.plan.after - 1;
+        e_.jumpFlag = true;
+    }
+
+    // The lines [from, stop) of a branch; what they leave pending goes to the walk
+    // as the branch runner would hand it.
+    void branch(const BlockCode& b, const std::vector<Op>& ops, int walkFirst, int from, int stop) {
+        for (const Op& op : ops) {
+            if (e_.stopping() || e_.leaveProcedureFlag || e_.leaveBlockFlag) {
+                walkBlock(e_, true, walkFirst, b.depth, op.line);
+                return;
+            }
+            e_.contextCounter() = op.line;
+            run(op);
+            if (Q_UNLIKELY(pending())) {
+                if (continuesAfter(op)) continue;
+                if (e_.jumpFlag) {
+                    const int target = e_.contextCounter();
+                    if (target < walkFirst - 1 || target >= b.plan.after) return;  // out of the block
+                    e_.jumpFlag = false;
+                    if (target < from - 1 || target >= stop) walkBlock(e_, true, walkFirst, b.depth, target + 1);
+                    else runBlockBranch(e_, b.plan, walkFirst, b.depth, target + 1, stop);
+                    return;
+                }
+                if (e_.stopping()) return;
+                // Only a request to leave the loop: the branch goes on with its next line.
+                if (e_.leaveProcedureFlag || e_.leaveBlockFlag) {
+                    walkBlock(e_, true, walkFirst, b.depth, op.line + 1);
+                    return;
+                }
+            }
+        }
+        finishBlock(b);
+    }
+
+    bool side(const Side& s, double* value) {
+        switch (s.kind) {
+        case Side::Kind::Number:
+            *value = s.number;
+            return true;
+        case Side::Kind::Variable:
+            if (const Variable* v = e_.findVariable(s.plan->ref)) return v->exactNumber(value);
+            return false;
+        case Side::Kind::Arithmetic:
+            if (!evaluate(s.code, value, true) || !wholeNumber(*value)) return false;
+            if (*value == 0) *value = 0;
+            return true;
+        }
+        return false;
+    }
+
+    // Whether a もし or 他でもし condition holds, "でないなら" applied.
+    bool decide(const CondCode& c) {
+        bool r;
+        double a, b;
+        if (c.atHand && side(c.left, &a) && side(c.right, &b)) {
+            switch (c.kind) {
+            case 0: r = a == b; break;
+            case 1: r = a != b; break;
+            case 2: r = a > b; break;
+            case 3: r = a < b; break;
+            case 4: r = a >= b; break;
+            default: r = a <= b; break;
+            }
+        } else {
+            r = decideIfPlan(e_, *c.ifs);
+        }
+        return c.ifs->otherwise ? !r : r;
+    }
+
+    // ---- values
+
+    [[gnu::always_inline]] bool operand(const NumStep& s, double* value, bool atHand) {
+        if (s.kind == NumStep::Kind::Number) {
+            *value = s.number;
+            return true;
+        }
+        if (s.kind == NumStep::Kind::Variable) {
+            if (const Variable* v = e_.findVariable(s.plan->ref)) {
+                *value = v->number();
+                return true;
+            }
+            if (atHand) return false;
+        }
+        *value = otherOperand(s);
+        return true;
+    }
+
+    // An operand that runs something: a call, or a name that is no variable.
+    [[gnu::noinline]] double otherOperand(const NumStep& s) {
+        if (s.kind == NumStep::Kind::Call) {
+            const CallValue v = call(body_.calls[size_t(s.call)]);
+            return v.isNumber ? v.number : toNumber(v.text);
+        }
+        return e_.evalPlanNumber(*s.plan);
+    }
+
+    [[gnu::always_inline]] bool evaluate(const NumCode& code, double* out, bool atHand) {
+        const std::vector<NumStep>& steps = code.steps;
+        if (steps.size() == 3 && steps[2].kind == NumStep::Kind::Operator) {
+            double a, b;
+            if (!operand(steps[0], &a, atHand) || !operand(steps[1], &b, atHand)) return false;
+            *out = applyOperator(steps[2].op, a, b);
+            return true;
+        }
+        return evaluateLonger(code, out, atHand);
+    }
+
+    [[gnu::noinline]] bool evaluateLonger(const NumCode& code, double* out, bool atHand) {
+        const std::vector<NumStep>& steps = code.steps;
+        double stack[16];
+        size_t depth = 0;
+        for (const NumStep& s : steps) {
+            if (s.kind == NumStep::Kind::Operator) {
+                const double right = stack[--depth];
+                stack[depth - 1] = applyOperator(s.op, stack[depth - 1], right);
+                continue;
+            }
+            if (!operand(s, &stack[depth], atHand)) return false;
+            ++depth;
+        }
+        *out = stack[0];
+        return true;
+    }
+
+    [[gnu::noinline]] CallValue argument(const ArgCode& a) {
+        switch (a.kind) {
+        case ArgCode::Kind::Empty:
+            return CallValue();
+        case ArgCode::Kind::Number:
+            return CallValue::whole(a.number);
+        case ArgCode::Kind::Arithmetic: {
+            double v = 0;
+            evaluate(a.code, &v, false);
+            if (v == std::floor(v) && std::fabs(v) < 1e15) return CallValue::whole(v == 0 ? 0 : v);
+            return CallValue(formatNumber(v));
+        }
+        case ArgCode::Kind::Variable:
+            if (const Variable* v = e_.findVariable(a.plan->ref)) {
+                double number;
+                if (v->exactNumber(&number)) return CallValue::whole(number);
+                return CallValue(v->text());
+            }
+            break;
+        case ArgCode::Kind::Other:
+            break;
+        }
+        return e_.evalPlanValue(*a.plan);
+    }
+
+    // A procedure called as a value. Words of the tables and properties of the
+    // object last named come first, as in any value: the value runs as written then.
+    [[gnu::noinline]] CallValue call(const CallCode& c) {
+        const ExprPlan& p = *c.plan;
+        if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !e_.procedureOf(p)) return e_.evalPlanValue(p);
+        if (c.args.size() == 1) {
+            const CallValue a = argument(c.args.front());
+            return e_.callProcedureValue(p, &a, 1);
+        }
+        QVarLengthArray<CallValue, 4> args;
+        for (const ArgCode& a : c.args) args.append(argument(a));
+        return e_.callProcedureValue(p, args.data(), size_t(args.size()));
+    }
+
+    VKS& e_;
+    const CompiledBody& body_;
+};
+
+CompiledBodies& bodies(VKS& e) {
+    CompiledBodies& b = *e.compiledBodies;
+    const size_t lines = size_t(e.programLines.size());
+    if (b.generation != e.procedureGeneration || b.loops.size() != lines) {
+        if (b.running > 0) {
+            for (const std::vector<CompiledBodies::Entry>* list : {&b.loops, &b.procedures}) {
+                for (const CompiledBodies::Entry& entry : *list) {
+                    if (entry.body) b.retired.push_back(entry.body);
+                }
+            }
+        }
+        b.generation = e.procedureGeneration;
+        b.loops.assign(lines, {});
+        b.procedures.assign(lines, {});
+    }
+    return b;
+}
+
+std::shared_ptr<const CompiledBody> build(VKS& e, int first, int end) {
+    auto body = std::make_shared<CompiledBody>();
+    Builder builder(e, *body);
+    if (!builder.lines(first, end, body->ops)) return nullptr;
+    return body;
+}
+
+}  // namespace
+
+std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end) {
+    if (e.usesHostForm || first < 0) return nullptr;
+    CompiledBodies& b = bodies(e);
+    if (size_t(first) >= b.loops.size()) return nullptr;
+    CompiledBodies::Entry& entry = b.loops[size_t(first)];
+    if (!entry.tried || entry.end != end) {
+        entry.tried = true;
+        entry.end = end;
+        entry.body = build(e, first, end);
+    }
+    return entry.body;
+}
+
+std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
+    if (e.usesHostForm || first < 0) return nullptr;
+    CompiledBodies& b = bodies(e);
+    if (size_t(first) >= b.procedures.size()) return nullptr;
+    CompiledBodies::Entry& entry = b.procedures[size_t(first)];
+    if (!entry.tried) {
+        entry.tried = true;
+        // The body ends at its "終わり"; a procedure without one is walked.
+        const int last = int(e.programLines.size()) - 1;
+        for (int i = first; i <= last; ++i) {
+            const QString line = trimLine(std::as_const(e.programLines)[i]);
+            if (line == u"終わり") {
+                entry.end = i;
+                entry.body = build(e, first, i);
+                break;
+            }
+            if (line.startsWith(u"手順は")) break;
+        }
+    }
+    return entry.body;
+}
+
+CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) {
+    CompiledBodies& b = *e.compiledBodies;
+    ++b.running;
+    const CompiledEnd r = Runner(e, body).top(body.ops);
+    if (--b.running == 0 && !b.retired.empty()) b.retired.clear();
+    return r;
+}
+
+}  // namespace vks

@@ -1,0 +1,47 @@
+// Loop and procedure bodies in compiled form: assignments of arithmetic and
+// もし blocks deciding comparisons of numbers run from a tree built once per
+// body, without reading the statement again or walking the lines. Every other
+// line runs as the line walk runs it; a line that leaves a jump, a request to
+// leave or a stop hands the rest of the body back to the walk at that line.
+#pragma once
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+#include "engine/vks.h"
+
+namespace vks {
+
+struct CompiledBody;
+
+// Where a compiled run of a body ended.
+struct CompiledEnd {
+    bool handover = false;  // false: every line ran
+    int line = -1;          // handover: the line that ran last; the walk goes on after it
+};
+
+// Compiled bodies, by the index of their first line, until the program's lines change.
+struct CompiledBodies {
+    struct Entry {
+        bool tried = false;
+        int end = -1;
+        std::shared_ptr<const CompiledBody> body;  // null: the lines are walked
+    };
+    quint64 generation = ~quint64(0);
+    std::vector<Entry> loops, procedures;
+    // Bodies replaced while some body runs, kept until none does (a running body
+    // is held by a plain pointer).
+    std::vector<std::shared_ptr<const CompiledBody>> retired;
+    int running = 0;
+};
+
+// The body of a block loop whose lines are [first, end), compiled; null when it
+// is better walked.
+std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end);
+// The body of a procedure whose lines start at `first` and end before its "終わり";
+// null when it is better walked.
+std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first);
+// Runs a body once, as the line walk would.
+CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body);
+
+}  // namespace vks
