@@ -342,13 +342,16 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     }
     if (p.function) {
         functionArgText = p.args;
-        PendingArguments outer = pendingArguments;
+        // The outer call's arguments are pending again once this call is done, however it ends.
+        struct Restore {
+            PendingArguments outer = pendingArguments;
+            ~Restore() { pendingArguments = outer; }
+        } restore;
         if (!p.args.isEmpty()) {
             if (!p.argsPlan) p.argsPlan = argumentPlans->get(p.args, buildArgumentsPlan);
             pendingArguments = {this, p.args.constData(), p.args.size(), p.argsPlan.get()};
         }
         const QString fn = callFunction(*p.function);
-        pendingArguments = outer;
         if (fn != kNo) return fn;
     } else if (p.constantTable) {
         return tableValue(205, p.name);
