@@ -429,8 +429,18 @@ bool VKS::reportDeepCall(const QString& name) {
     return true;
 }
 
-bool VKS::runProcedure(const Procedure& called, void* event) {
-    // Copies of what the call reads: the procedures may be scanned again while it runs.
+[[gnu::always_inline]] inline void VKS::enterFrame() {
+    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
+    locals.swap(procedureFrames[procedureDepth++]);
+}
+
+bool VKS::runProcedure(const Procedure& called, void* event) { return runProcedureCopied(called, nullptr, event); }
+
+// A call that copies what it reads of the procedure first (the procedures may be
+// scanned again while it runs): a statement calling it (no `args`: its arguments
+// are read from the statement), or a value call of a procedure with parameters
+// that cannot be read (reported at each call; the others take the arguments in order).
+bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* args, void* event) {
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
@@ -438,7 +448,6 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
     const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
     if (reportDeepCall(name)) return true;
 
-    // Arguments are evaluated in the caller's scope.
     QVarLengthArray<const ProcedureParam*, 8> params;
     for (const ProcedureParam& p : paramList) {
         if (!p.valid) {
@@ -447,8 +456,19 @@ bool VKS::runProcedure(const Procedure& called, void* event) {
         }
         params.append(&p);
     }
-    // Take every argument text first: evaluating one may run statements that
-    // reuse the statement record.
+    if (args) {
+        enterFrame();
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            Variable& v = localSlot(*params[i]->ref, params[i]->name);
+            if (i < args->size()) (*args)[i].storeIn(v);
+            else v.setText(QString());
+        }
+        runProcedureBody(firstLine, compiled.get(), event);
+        return true;
+    }
+
+    // Arguments are evaluated in the caller's scope. Take every argument text
+    // first: evaluating one may run statements that reuse the statement record.
     QVarLengthArray<QString, 8> texts;
     for (const ProcedureParam* p : params) {
         QString slot = p->particle;
@@ -486,7 +506,7 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
         if (!p.valid) {
             QList<CallValue> values;
             for (size_t i = 0; i < count; ++i) values.append(args[i]);
-            return runProcedureWithReported(called, values, event);
+            return runProcedureCopied(called, &values, event);
         }
     }
     const int firstLine = called.firstLine;
@@ -506,38 +526,6 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
     return true;
 }
 
-// A value call of a procedure with parameters that cannot be read: each is
-// reported, the others take the arguments in order.
-bool VKS::runProcedureWithReported(const Procedure& called, const QList<CallValue>& args, void* event) {
-    const QString name = called.name;
-    const QList<ProcedureParam> paramList = called.paramList;
-    const int firstLine = called.firstLine;
-    procedureBody(called);
-    const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
-    if (reportDeepCall(name)) return true;
-    QVarLengthArray<const ProcedureParam*, 8> params;
-    for (const ProcedureParam& p : paramList) {
-        if (!p.valid) {
-            reportError(QStringLiteral("引数の指定が正しくありません。"), Icon::Warning, p.text);
-            continue;
-        }
-        params.append(&p);
-    }
-    enterFrame();
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        Variable& v = localSlot(*params[i]->ref, params[i]->name);
-        if (i < args.size()) args[i].storeIn(v);
-        else v.setText(QString());
-    }
-    runProcedureBody(firstLine, compiled.get(), event);
-    return true;
-}
-
-void VKS::enterFrame() {
-    if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
-    locals.swap(procedureFrames[procedureDepth++]);
-}
-
 void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* event) {
     void* keptEvent = eventObject;
     void* keptLast = lastObject;
@@ -552,6 +540,7 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     int index = firstLine;
     if (compiled) {
         lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
+        const RunningBody running(*this);
         const CompiledEnd r = runCompiledBody(*this, *compiled);
         if (!r.handover) {
             index = last + 1;

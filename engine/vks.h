@@ -358,7 +358,7 @@ public:
     // evalPlan, where a procedure called as a value may hand on its number.
     CallValue evalPlanValue(const ExprPlan& plan);
     // The procedure a value NAME（ARGS） calls, or null.
-    const Procedure* procedureOf(const ExprPlan& plan);
+    inline const Procedure* procedureOf(const ExprPlan& plan);
     // Calls the procedure of a value NAME（ARGS） with its arguments evaluated, and
     // gives what it assigned to its own name.
     CallValue callProcedureValue(const ExprPlan& plan, const CallValue* args, size_t count);
@@ -482,7 +482,7 @@ public:
 
 private:
     bool runProcedureBySuffix();
-    bool runProcedureWithReported(const Procedure& proc, const QList<CallValue>& args, void* eventObject);
+    bool runProcedureCopied(const Procedure& proc, const QList<CallValue>* args, void* eventObject);
     // The compiled body of a procedure, made when first needed (null: its lines are walked).
     const CompiledBody* procedureBody(const Procedure& proc);
     // Reports a call nested too deeply (and stops the run); false when there is room.

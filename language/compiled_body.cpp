@@ -426,7 +426,7 @@ private:
         finishBlock(b);
     }
 
-    bool side(const Side& s, double* value) {
+    [[gnu::always_inline]] bool side(const Side& s, double* value) {
         switch (s.kind) {
         case Side::Kind::Number:
             *value = s.number;
@@ -621,12 +621,7 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
     return entry.body;
 }
 
-CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) {
-    CompiledBodies& b = *e.compiledBodies;
-    ++b.running;
-    const CompiledEnd r = Runner(e, body).top(body.ops);
-    if (--b.running == 0 && !b.retired.empty()) b.retired.clear();
-    return r;
-}
+CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) { return Runner(e, body).top(body.ops); }
+
 
 }  // namespace vks

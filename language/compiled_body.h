@@ -29,8 +29,8 @@ struct CompiledBodies {
     };
     quint64 generation = ~quint64(0);
     std::vector<Entry> loops, procedures;
-    // Bodies replaced while some body runs, kept until none does (a running body
-    // is held by a plain pointer).
+    // Bodies replaced while a body held by a plain pointer runs (RunningBody),
+    // kept until none does.
     std::vector<std::shared_ptr<const CompiledBody>> retired;
     int running = 0;
 };
@@ -43,5 +43,20 @@ std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end)
 std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first);
 // Runs a body once, as the line walk would.
 CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body);
+
+// While it lives, bodies replaced in the cache are kept: a body held by a plain
+// pointer may run.
+class RunningBody {
+public:
+    explicit RunningBody(VKS& e) : bodies_(*e.compiledBodies) { ++bodies_.running; }
+    ~RunningBody() {
+        if (--bodies_.running == 0 && !bodies_.retired.empty()) bodies_.retired.clear();
+    }
+    RunningBody(const RunningBody&) = delete;
+    RunningBody& operator=(const RunningBody&) = delete;
+
+private:
+    CompiledBodies& bodies_;
+};
 
 }  // namespace vks

@@ -178,4 +178,13 @@ struct StatementPlan {
 
 StatementPlan buildStatementPlan(const QString& statement);
 
+inline const Procedure* VKS::procedureOf(const ExprPlan& p) {
+    if (p.procedureGeneration != procedureGeneration) {
+        const auto it = procedures.constFind(p.ref.key);
+        p.procedure = it != procedures.constEnd() ? &*it : nullptr;
+        p.procedureGeneration = procedureGeneration;
+    }
+    return p.procedure;
+}
+
 }  // namespace vks

@@ -356,8 +356,11 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     } else if (p.constantTable) {
         return tableValue(205, p.name);
     }
-    const QString prop = readProperty(p.text, true);
-    if (prop != kNo) return prop;
+    // A word without "の" can only be a property of the object last named.
+    if (p.text.contains(u'の') || objects->hasTopicObject(*this)) {
+        const QString prop = readProperty(p.text, true);
+        if (prop != kNo) return prop;
+    }
 
     // A procedure called as a value returns what it assigns to its own name.
     if (isProcedure()) {
@@ -374,15 +377,6 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     }
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
     return p.bare;
-}
-
-const Procedure* VKS::procedureOf(const ExprPlan& p) {
-    if (p.procedureGeneration != procedureGeneration) {
-        const auto it = procedures.constFind(p.ref.key);
-        p.procedure = it != procedures.constEnd() ? &*it : nullptr;
-        p.procedureGeneration = procedureGeneration;
-    }
-    return p.procedure;
 }
 
 CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
