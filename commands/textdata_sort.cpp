@@ -8,6 +8,7 @@
 
 #include "engine/vks.h"
 #include "functions/date_core.h"
+#include "functions/text_search.h"
 #include "language/brackets.h"
 #include "language/lists.h"
 #include "language/numbers.h"
@@ -16,9 +17,11 @@
 namespace vks {
 namespace {
 
+// A record sees its text where it lies: a line in the variable's text, a list
+// item in the list, a key made for the order (a reading) in a list of its own.
 struct Record {
-    QString key;
-    QString text;  // the whole element or line
+    QStringView key;
+    QStringView text;  // the whole element or line
 };
 
 enum class Order { None, Random, Date, Ascending, Descending, Reverse, Name, Reading };
@@ -68,15 +71,50 @@ void shellSort(std::vector<Record>& r) {
     // When no two keys are equal there is only one sorted order, whatever the
     // algorithm: take it in n log n steps. Equal keys keep the Shell sort's order.
     {
+        // The beginning all keys share is skipped; the units after it are packed
+        // into a number that orders as the keys do (eight units of a byte when all
+        // fit, else four), so that most comparisons compare numbers. Equal numbers
+        // compare the whole keys.
+        size_t common = size_t(r[0].key.size());
+        for (size_t i = 1; i < n && common > 0; ++i) {
+            const QStringView a = r[0].key, b = r[i].key;
+            size_t k = 0;
+            const size_t m = std::min({common, size_t(a.size()), size_t(b.size())});
+            while (k < m && a[k] == b[k]) ++k;
+            common = k;
+        }
+        bool narrow = true;
+        for (size_t i = 0; i < n && narrow; ++i) {
+            const QStringView key = r[i].key;
+            for (size_t k = common; k < common + 8 && k < size_t(key.size()); ++k) {
+                if (key[k].unicode() > 0xFF) {
+                    narrow = false;
+                    break;
+                }
+            }
+        }
+        const int width = narrow ? 8 : 4;
+        const int bits = narrow ? 8 : 16;
         struct Entry {
-            QStringView key;
+            quint64 packed;
             size_t index;
         };
         std::vector<Entry> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = {QStringView(r[i].key), i};
-        std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        for (size_t i = 0; i < n; ++i) {
+            const QStringView key = r[i].key;
+            quint64 packed = 0;
+            for (int k = 0; k < width; ++k) {
+                const size_t at = common + size_t(k);
+                packed = packed << bits | (at < size_t(key.size()) ? key[at].unicode() : 0u);
+            }
+            order[i] = {packed, i};
+        }
+        std::sort(order.begin(), order.end(), [&r](const Entry& a, const Entry& b) {
+            return a.packed != b.packed ? a.packed < b.packed : compareCodes(r[a.index].key, r[b.index].key) < 0;
+        });
         bool distinct = true;
-        for (size_t i = 1; i < n && distinct; ++i) distinct = order[i - 1].key != order[i].key;
+        for (size_t i = 1; i < n && distinct; ++i)
+            distinct = order[i - 1].packed != order[i].packed || r[order[i - 1].index].key != r[order[i].index].key;
         if (distinct) {
             std::vector<Record> sorted;
             sorted.reserve(n);
@@ -91,7 +129,7 @@ void shellSort(std::vector<Record>& r) {
         for (size_t i = gap; i < n; ++i) {
             Record moving = std::move(r[i]);
             size_t j = i;
-            while (j >= gap && QString::compare(r[j - gap].key, moving.key, Qt::CaseSensitive) > 0) {
+            while (j >= gap && compareCodes(r[j - gap].key, moving.key) > 0) {
                 r[j] = std::move(r[j - gap]);
                 j -= gap;
             }
@@ -108,7 +146,8 @@ double dateValue(const QString& key) {
     return double(d.day) + d.second / 86400.0;
 }
 
-bool sortRecords(VKS& e, std::vector<Record>& r, Order order) {
+// `readings` holds the keys made for the order.
+bool sortRecords(VKS& e, std::vector<Record>& r, Order order, std::vector<QString>& readings) {
     std::vector<double> value;
     switch (order) {
     case Order::None: break;
@@ -117,13 +156,15 @@ bool sortRecords(VKS& e, std::vector<Record>& r, Order order) {
     case Order::Date:
     case Order::Ascending:
     case Order::Descending:
-        for (const Record& x : r) value.push_back(order == Order::Date ? dateValue(x.key) : toNumber(x.key));
+        for (const Record& x : r) value.push_back(order == Order::Date ? dateValue(x.key.toString()) : toNumber(x.key));
         if (order == Order::Descending) selectionSort(r, value, [](double a, double b) { return a > b; });
         else selectionSort(r, value, [](double a, double b) { return a < b; });
         break;
     case Order::Reading:
-        for (Record& x : r) {
-            if (!readingOf(e, x.key, &x.key)) return false;
+        readings.resize(r.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            if (!readingOf(e, r[i].key.toString(), &readings[i])) return false;
+            r[i].key = readings[i];
         }
         shellSort(r);
         break;
@@ -154,14 +195,19 @@ void commandSort(VKS& e) {
         column = int(n);
     }
     const Order order = orderOf(e.evalArg(orderText));
-    if (text.endsWith(kCrLf)) text.chop(2);
+    // `text` holds the value read while the records look into it.
+    QStringView body(text);
+    if (body.endsWith(kCrLf)) body.chop(2);
 
     std::vector<Record> records;
-    const bool table = text.contains(kCrLf);
-    records.reserve(size_t(text.count(table ? kCrLf : QStringLiteral(","))) + 1);
+    QStringList items;  // a list's items, seen by the records
+    const bool table = findText(body, kCrLf) >= 0;
     if (table) {
-        for (const QString& line : text.split(kCrLf)) {
-            Record r{QString(), line};
+        records.reserve(size_t(countText(body, kCrLf)) + 1);
+        for (qsizetype from = 0;;) {
+            const qsizetype br = findText(body, kCrLf, from);
+            const QStringView line = body.mid(from, (br < 0 ? body.size() : br) - from);
+            Record r{QStringView(), line};
             if (!line.isEmpty()) {
                 // The column's item: the text between its separators ("," "、" "，").
                 qsizetype start = 0;
@@ -182,15 +228,26 @@ void commandSort(VKS& e) {
                 r.key = line.mid(start, end - start);
             }
             records.push_back(std::move(r));
+            if (br < 0) break;
+            from = br + 2;
         }
     } else {
-        for (const QString& item : splitList(text)) records.push_back({item, item});
+        items = splitList(body.toString());
+        records.reserve(size_t(items.size()));
+        for (const QString& item : std::as_const(items)) records.push_back({item, item});
     }
-    if (!sortRecords(e, records, order)) return;
-    QStringList out;
-    out.reserve(qsizetype(records.size()));
-    for (const Record& r : records) out.append(r.text);
-    e.setVariable(name, out.join(table ? kCrLf : QStringLiteral(",")));
+    std::vector<QString> readings;
+    if (!sortRecords(e, records, order, readings)) return;
+    const QStringView separator = table ? QStringView(kCrLf) : QStringView(u",");
+    qsizetype size = 0;
+    for (const Record& r : records) size += r.text.size() + separator.size();
+    QString out(size > 0 ? size - separator.size() : 0, Qt::Uninitialized);
+    QChar* at = out.data();
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i > 0) at = std::copy(separator.begin(), separator.end(), at);
+        at = std::copy(records[i].text.begin(), records[i].text.end(), at);
+    }
+    e.setVariable(name, out);
 }
 VKS_COMMAND(36, commandSort);
 

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/access_value.h"
@@ -36,7 +37,16 @@ void Variable::setOtherNumber(double value) {
 
 void Variable::appendText(const QString& text) {
     this->text();
-    text_.append(text);
+    const qsizetype n = text.size(), old = text_.size();
+    if (n > 0 && text_.isDetached() && text_.capacity() - old >= n) {
+        // Room at the end of a text no one else holds: copied there without the
+        // checks of a general append (the text appended cannot be this one, which
+        // it would then share).
+        text_.resize(old + n);
+        std::memcpy(text_.data() + old, text.constData(), size_t(n) * sizeof(QChar));
+    } else {
+        text_.append(text);
+    }
     state_ = kHasText;
     rows_.reset();
 }
@@ -263,25 +273,41 @@ void VKS::runLine(int index) {
 
 // "X＝X＆…": appends to X's text where it lies instead of copying it, when X
 // exists and still holds the text its left part read once the rest is evaluated.
+// A rest of several parts ("X＝X＆A＆改行") is evaluated part by part, all parts
+// before anything is appended, and each appended as it is.
 bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     if (!value.left) value.left = exprPlans->get(value.leftText, buildExprPlan);
     if (!value.right) value.right = exprPlans->get(value.rightText, buildExprPlan);
     const ExprPlan& left = *value.left;
-    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash ||
-        left.ref.key != plan.target.key)
+    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash)
         return false;
+    // The same variable found for both names: the same name (each name has its own place).
     Variable* v = findVariable(left.ref);
-    if (!v) return false;
+    if (!v || findVariable(plan.target) != v) return false;
+    const auto written = [](const ExprPlan& p) {
+        return p.kind == ExprPlan::Kind::Literal || (p.kind == ExprPlan::Kind::Quoted && !p.embeds);
+    };
+    const ExprPlan* right = value.right.get();
+    if (written(*right)) {  // nothing runs in between
+        v->appendText(right->literal);
+        return true;
+    }
     QString before = v->text();
-    const ExprPlan& right = *value.right;
-    const bool written = right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds);
-    const QString rest = written ? right.literal : evalPlan(right);
+    QVarLengthArray<QString, 4> parts;
+    for (; right->kind == ExprPlan::Kind::Concat; right = right->right.get()) {
+        if (!right->left) right->left = exprPlans->get(right->leftText, buildExprPlan);
+        if (!right->right) right->right = exprPlans->get(right->rightText, buildExprPlan);
+        // Set once and kept by the plan above, which outlives this evaluation.
+        parts.append(written(*right->left) ? right->left->literal : evalPlan(*right->left));
+    }
+    parts.append(written(*right) ? right->literal : evalPlan(*right));
     Variable* now = findVariable(plan.target);
     if (now && now->holdsText(before)) {
         before = QString();  // the variable's text is no longer shared: it grows where it is
-        now->appendText(rest);
+        for (const QString& part : parts) now->appendText(part);
     } else {
-        variableSlot(plan.target, plan.record.verb).setText(before + rest);
+        for (const QString& part : parts) before += part;
+        variableSlot(plan.target, plan.record.verb).setText(before);
     }
     return true;
 }

@@ -2,19 +2,19 @@
 // expression, ignoring case, replaced ($1..$99, $&, $`, $' and $$ in the
 // replacement). A rejected pattern reports message 38 with its number.
 #include "engine/vks.h"
-#include "functions/func_args.h"
+#include "language/call_values.h"
 #include "language/regex.h"
 
 namespace vks {
 namespace {
 
 void functionPatternReplace(VKS& e) {
-    const QStringList a = functionArgs(e);
+    const CallValues a = functionValues(e);
     RegexOptions options;
     options.ignoreCase = true;
     QString result;
     int error = 0;
-    if (!regexReplace(a.value(1), a.value(0), a.value(2), options, &result, &error)) {
+    if (!regexReplace(valueText(a, 1), valueText(a, 0), valueText(a, 2), options, &result, &error)) {
         e.reportError(38, Icon::Error, QString::number(error));
         return;
     }

@@ -5,6 +5,8 @@
 // same rule as everywhere else in the language).
 #include "engine/vks.h"
 #include "functions/func_args.h"
+#include "functions/text_search.h"
+#include "language/call_values.h"
 #include "language/lists.h"
 #include "language/statement.h"
 #include "language/text_helpers.h"
@@ -20,9 +22,9 @@ VKS_FUNCTION(4, functionTab);
 
 // 左 and 右: a negative count is reported and gives nothing.
 void cutSide(VKS& e, bool left) {
-    const QStringList a = functionArgs(e);
-    const QString text = a.value(0);
-    const int n = slotInt32(a.value(1));
+    const CallValues a = functionValues(e);
+    const QString text = valueText(a, 0);
+    const int n = valueInt32(a, 1);
     if (n < 0) {
         e.reportError(5, Icon::Warning, QString::number(n));
         return;
@@ -36,10 +38,10 @@ VKS_FUNCTION(6, functionRight);
 
 // 真ん中（text，start，length）: without a length, to the end of the text.
 void functionMid(VKS& e) {
-    const QStringList a = functionArgs(e);
+    const CallValues a = functionValues(e);
     if (a.size() < 2) return;
-    const QString text = a[0];
-    const int start = slotInt32(a[1]);
+    const QString text = valueText(a, 0);
+    const int start = valueInt32(a, 1);
     if (start < 1) {
         e.reportError(31, Icon::Warning);
         return;
@@ -49,7 +51,7 @@ void functionMid(VKS& e) {
         e.functionResult = text.mid(start - 1);
         return;
     }
-    const int length = slotInt32(a[2]);
+    const int length = valueInt32(a, 2);
     if (length < 0) return;
     e.functionResult = text.mid(start - 1, length);
 }
@@ -150,18 +152,18 @@ VKS_FUNCTION(29, functionLength);
 
 // 探せ（start，text，sought）: 0 when not found; a start below 1 gives nothing.
 void functionFind(VKS& e) {
-    const QStringList a = functionArgs(e);
-    const int start = slotInt32(a.value(0));
-    const QString text = a.value(1);
-    const QString sought = a.value(2);
+    const CallValues a = functionValues(e);
+    const int start = valueInt32(a, 0);
+    const QString text = valueText(a, 1);
+    const QString sought = valueText(a, 2);
     if (start < 1) return;
     qsizetype pos = 0;
     if (sought.isEmpty()) {
         pos = start <= text.size() + 1 ? start : 0;
     } else if (start <= text.size()) {
-        pos = text.indexOf(sought, start - 1) + 1;
+        pos = findText(text, sought, start - 1) + 1;
     }
-    e.functionResult = QString::number(pos);
+    e.functionResult = wholeText(pos);
 }
 VKS_FUNCTION(30, functionFind);
 
@@ -169,10 +171,10 @@ VKS_FUNCTION(30, functionFind);
 // start; 0 or a missing start searches from the end, a start past the end
 // counts as the end.
 void functionFindLast(VKS& e) {
-    const QStringList a = functionArgs(e);
-    const QString text = a.value(0);
-    const QString sought = a.value(1);
-    qint64 start = slotInt32(a.value(2));
+    const CallValues a = functionValues(e);
+    const QString text = valueText(a, 0);
+    const QString sought = valueText(a, 1);
+    qint64 start = valueInt32(a, 2);
     if (start < 0) return;
     if (start == 0 || start > text.size()) start = text.size();
     qsizetype pos = 0;
@@ -181,7 +183,7 @@ void functionFindLast(VKS& e) {
     } else if (start - sought.size() >= 0) {
         pos = text.lastIndexOf(sought, start - sought.size()) + 1;
     }
-    e.functionResult = QString::number(pos);
+    e.functionResult = wholeText(pos);
 }
 VKS_FUNCTION(31, functionFindLast);
 

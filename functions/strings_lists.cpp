@@ -3,6 +3,7 @@
 // 配列検索, 配列取り出し, 配列削除, 列取り出し.
 #include "engine/vks.h"
 #include "functions/func_args.h"
+#include "functions/text_search.h"
 #include "language/lists.h"
 #include "language/statement.h"
 #include "language/text_helpers.h"
@@ -35,14 +36,23 @@ VKS_FUNCTION(11, functionItem);
 void functionLine(VKS& e) {
     const QStringList a = functionArgs(e);
     const int n = slotInt16(a.value(1));
-    const QStringList lines = a.value(0).split(kCrLf);
-    if (n >= 1 && n <= lines.size()) e.functionResult = lines[n - 1];
+    if (n < 1) return;
+    // Walk to line n without cutting the others.
+    const QString text = a.value(0);
+    qsizetype start = 0;
+    for (int k = 1; k < n; ++k) {
+        const qsizetype br = findText(text, kCrLf, start);
+        if (br < 0) return;
+        start = br + 2;
+    }
+    const qsizetype end = findText(text, kCrLf, start);
+    e.functionResult = text.mid(start, end < 0 ? -1 : end - start);
 }
 VKS_FUNCTION(12, functionLine);
 
 // 何行: the number of CR LF + 1 (an empty text has one line).
 void functionLineCount(VKS& e) {
-    e.functionResult = QString::number(functionArgs(e).value(0).count(kCrLf) + 1);
+    e.functionResult = wholeText(countText(functionArgs(e).value(0), kCrLf) + 1);
 }
 VKS_FUNCTION(28, functionLineCount);
 

@@ -7,6 +7,7 @@
 
 #include "engine/vks.h"
 #include "language/brackets.h"
+#include "language/call_values.h"
 #include "language/concat_mark.h"
 #include "language/lists.h"
 #include "language/numbers.h"
@@ -97,6 +98,28 @@ QString readElement(VKS& e, const QString& v, const NameRef& ref, const QString&
     return unescapeListItem(items[col - 1]);
 }
 
+
+// The argument plan of the built-in function being called as a value, handed to
+// its handler: the handler reads the very text (the same memory) the call's plan
+// keeps, and finds the plan without looking the text up.
+struct PendingArguments {
+    const VKS* engine = nullptr;
+    const QChar* data = nullptr;
+    qsizetype size = 0;
+    const ArgumentsPlan* plan = nullptr;
+};
+thread_local PendingArguments pendingArguments;
+
+// The plan of an argument text; `kept` holds it when it came from the cache.
+const ArgumentsPlan& argumentsPlanOf(VKS& e, const QString& text, std::shared_ptr<const ArgumentsPlan>& kept) {
+    const PendingArguments& pending = pendingArguments;
+    // The call's plan keeps its text alive while the call runs, so no other text
+    // can lie at that place meanwhile.
+    if (pending.plan && pending.engine == &e && pending.data == text.constData() && pending.size == text.size())
+        return *pending.plan;
+    kept = e.argumentPlans->get(text, buildArgumentsPlan);
+    return *kept;
+}
 
 // Argument i of a list, evaluated: a whole number at hand stays a number.
 CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
@@ -319,6 +342,15 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     }
     if (p.function) {
         functionArgText = p.args;
+        // The outer call's arguments are pending again once this call is done, however it ends.
+        struct Restore {
+            PendingArguments outer = pendingArguments;
+            ~Restore() { pendingArguments = outer; }
+        } restore;
+        if (!p.args.isEmpty()) {
+            if (!p.argsPlan) p.argsPlan = argumentPlans->get(p.args, buildArgumentsPlan);
+            pendingArguments = {this, p.args.constData(), p.args.size(), p.argsPlan.get()};
+        }
         const QString fn = callFunction(*p.function);
         if (fn != kNo) return fn;
     } else if (p.constantTable) {
@@ -491,22 +523,40 @@ void VKS::deleteVariable(const QString& name) { globals.remove(name); }
 
 
 QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots) {
-    // Kept alive while evaluation adds plans.
-    const std::shared_ptr<const ArgumentsPlan> plan = argumentPlans->get(text, buildArgumentsPlan);
-    const qsizetype n = std::min(plan->pieces.size(), qsizetype(maxSlots));
-    if (!evaluate) return n == plan->pieces.size() ? plan->pieces : plan->pieces.first(n);
+    std::shared_ptr<const ArgumentsPlan> kept;  // alive while evaluation adds plans
+    const ArgumentsPlan& plan = argumentsPlanOf(*this, text, kept);
+    const qsizetype n = std::min(plan.pieces.size(), qsizetype(maxSlots));
+    if (!evaluate) return n == plan.pieces.size() ? plan.pieces : plan.pieces.first(n);
     QStringList values;
     values.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-        const QString& text = plan->pieces[i];
+        const QString& text = plan.pieces[i];
         if (text.isEmpty()) {  // empty stays empty
             values.append(text);
             continue;
         }
-        std::shared_ptr<const ExprPlan>& piece = plan->plans[size_t(i)];
+        std::shared_ptr<const ExprPlan>& piece = plan.plans[size_t(i)];
         if (!piece) piece = exprPlans->get(text, buildExprPlan);
         values.append(evalPlan(*piece));  // the plan is kept by the arguments' plan
     }
+    return values;
+}
+
+CallValues functionValues(VKS& e) {
+    std::shared_ptr<const ArgumentsPlan> kept;  // alive while evaluation adds plans
+    const ArgumentsPlan* plan;
+    const PendingArguments& pending = pendingArguments;
+    const QString& current = e.functionArgText;
+    if (pending.plan && pending.engine == &e && pending.data == current.constData() && pending.size == current.size()) {
+        plan = pending.plan;  // kept by the call's plan, which also keeps the text
+    } else {
+        const QString text = current;  // nested calls overwrite it
+        kept = e.argumentPlans->get(text, buildArgumentsPlan);
+        plan = kept.get();
+    }
+    const qsizetype n = std::min(plan->pieces.size(), qsizetype(64));
+    CallValues values;
+    for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(e, *plan, i));
     return values;
 }
 

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 #include "platform/japanese_codecs.h"
@@ -70,6 +71,47 @@ QString decodeCp932(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+
+// Converts units [from, to) and appends the bytes; a character the code page
+// cannot hold becomes "?". False when one did.
+bool encodeRun(Converter& c, const char16_t* units, qsizetype from, qsizetype to, QByteArray& out) {
+    bool allMapped = true;
+    char buf[8192];
+    iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+    qsizetype i = from;
+    while (i < to) {
+        // Convert in runs; on an unmappable character write "?" and go on.
+        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units + i));
+        size_t inLeft = size_t(to - i) * 2;
+        char* outPtr = buf;
+        size_t outLeft = sizeof buf;
+        const size_t r = iconv(c.handle, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buf, qsizetype(sizeof buf - outLeft));
+        i = to - qsizetype(inLeft / 2);
+        if (r == size_t(-1) && errno != E2BIG) {
+            allMapped = false;
+            out.append('?');
+            // Skip a whole surrogate pair as one character.
+            if (i < to && QChar::isHighSurrogate(units[i]) && i + 1 < to && QChar::isLowSurrogate(units[i + 1])) ++i;
+            ++i;
+            iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return allMapped;
+}
+
+// The bytes of each character of the basic plane, learnt from the converter the
+// first time the character is written (guarded by the encoder's lock): 0 not
+// known yet, kUnmapped none ("?"), up to 0xFF one byte, else two.
+constexpr uint16_t kUnmapped = 0xFFFF;
+uint16_t* knownCodes() {
+    static std::unique_ptr<uint16_t[]> codes(new uint16_t[0x10000]());
+    return codes.get();
+}
+
+}  // namespace
+
 QByteArray encodeCp932(const QString& text) {
     if (text.isEmpty()) return QByteArray();
     bool ascii = true;
@@ -82,49 +124,87 @@ QByteArray encodeCp932(const QString& text) {
     if (ascii) return text.toLatin1();
     Converter& c = encoder();
     std::lock_guard<std::mutex> guard(c.lock);
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    uint16_t* const known = knownCodes();
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
-    char buf[8192];
-    iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
-    qsizetype i = 0;
-    while (i < n) {
-        // Convert in runs; on an unmappable character write "?" and go on.
-        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units + i));
-        size_t inLeft = size_t(n - i) * 2;
-        char* outPtr = buf;
-        size_t outLeft = sizeof buf;
-        const size_t r = iconv(c.handle, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buf, qsizetype(sizeof buf - outLeft));
-        i = n - qsizetype(inLeft / 2);
-        if (r == size_t(-1) && errno != E2BIG) {
-            out.append('?');
-            // Skip a whole surrogate pair as one character.
-            if (i < n && QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) ++i;
+    // Written through a pointer into room for two bytes a character; a run through
+    // the converter appends after the bytes so far.
+    QByteArray out(n * 2, Qt::Uninitialized);
+    char* p = out.data();
+    const auto throughConverter = [&](qsizetype from, qsizetype to) {
+        out.resize(p - out.constData());
+        const bool mapped = encodeRun(c, units, from, to, out);
+        const qsizetype made = out.size();
+        out.resize(made + (n - to) * 2);
+        p = out.data() + made;
+        return mapped;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            *p++ = char(u);
             ++i;
-            iconv(c.handle, nullptr, nullptr, nullptr, nullptr);
+            continue;
         }
+        if (QChar::isSurrogate(u)) {
+            // A pair, or a surrogate alone: through the converter.
+            const qsizetype len = QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]) ? 2 : 1;
+            throughConverter(i, i + len);
+            i += len;
+            continue;
+        }
+        const uint16_t code = known[u];
+        if (code == 0) {
+            const qsizetype at = p - out.constData();
+            const bool mapped = throughConverter(i, i + 1);
+            const char* before = out.constData() + at;
+            const qsizetype made = p - before;
+            const auto byte = [&](qsizetype k) { return uint16_t(static_cast<unsigned char>(before[k])); };
+            if (!mapped) known[u] = kUnmapped;
+            else if (made == 1 && byte(0) != 0) known[u] = byte(0);
+            else if (made == 2 && byte(0) != 0) known[u] = uint16_t(byte(0) << 8 | byte(1));
+        } else if (code == kUnmapped) {
+            *p++ = '?';
+        } else if (code <= 0xFF) {
+            *p++ = char(code);
+        } else {
+            *p++ = char(code >> 8);
+            *p++ = char(code & 0xFF);
+        }
+        ++i;
     }
+    out.resize(p - out.constData());
     return out;
 }
 
-bool looksLikeUtf8(const QByteArray& bytes) {
+namespace {
+
+// Reads the bytes as UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF) and, when `out` is given, writes them there as UTF-16. The number of
+// UTF-16 units, or -1 at the first fault or when no byte lies beyond ASCII.
+qsizetype walkUtf8(const QByteArray& bytes, char16_t* out) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     bool nonAscii = false;
+    qsizetype units = 0;
     for (qsizetype i = 0; i < n;) {
         // Eight ASCII bytes at a time.
         if (i + 8 <= n) {
             quint64 word;
             std::memcpy(&word, p + i, 8);
             if ((word & 0x8080808080808080ull) == 0) {
+                if (out) {
+                    for (int k = 0; k < 8; ++k) out[units + k] = p[i + k];
+                }
+                units += 8;
                 i += 8;
                 continue;
             }
         }
         const unsigned char b = p[i];
         if (b < 0x80) {
+            if (out) out[units] = b;
+            ++units;
             ++i;
             continue;
         }
@@ -134,32 +214,74 @@ bool looksLikeUtf8(const QByteArray& bytes) {
         if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F;
         else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F;
         else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07;
-        else return false;
-        if (i + len > n) return false;
+        else return -1;
+        if (i + len > n) return -1;
         for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
+            if ((p[i + k] & 0xC0) != 0x80) return -1;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
+            return -1;
+        if (cp >= 0x10000) {
+            if (out) {
+                out[units] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                out[units + 1] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+            units += 2;
+        } else {
+            if (out) out[units] = char16_t(cp);
+            ++units;
+        }
         i += len;
     }
-    return nonAscii;
+    return nonAscii ? units : -1;
 }
+
+}  // namespace
+
+bool looksLikeUtf8(const QByteArray& bytes) { return walkUtf8(bytes, nullptr) >= 0; }
 
 QString decodeTextFile(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
         return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     }
-    if (looksLikeUtf8(bytes)) return QString::fromUtf8(bytes);
+    // Checked and decoded in one walk; a UTF-16 unit never takes more than one byte.
+    QString text(bytes.size(), Qt::Uninitialized);
+    const qsizetype units = walkUtf8(bytes, reinterpret_cast<char16_t*>(text.data()));
+    if (units >= 0) {
+        text.truncate(units);
+        text.squeeze();
+        return text;
+    }
     return decodeCp932(bytes);
 }
 
 QString normalizeLineBreaks(const QString& text) {
     const qsizetype n = text.size();
     const QChar* s = text.constData();
-    // Up to the first line break that is not CR LF; a text without one stays as it is.
+    // A text whose every CR is followed by LF and every LF preceded by CR stays as
+    // it is: the library's character search counts them in two quick passes.
+    {
+        const QStringView all(s, n);
+        qsizetype pairs = 0, returns = 0;
+        bool onlyPairs = true;
+        for (const char16_t* at = QtPrivate::qustrchr(all, u'\n'); at != all.utf16() + n;
+             at = QtPrivate::qustrchr(all.sliced(at - all.utf16() + 1), u'\n')) {
+            if (at == all.utf16() || at[-1] != u'\r') {
+                onlyPairs = false;
+                break;
+            }
+            ++pairs;
+        }
+        if (onlyPairs) {
+            for (const char16_t* at = QtPrivate::qustrchr(all, u'\r'); at != all.utf16() + n && returns <= pairs;
+                 at = QtPrivate::qustrchr(all.sliced(at - all.utf16() + 1), u'\r'))
+                ++returns;
+            if (returns == pairs) return text;
+        }
+    }
+    // Up to the first line break that is not CR LF.
     qsizetype first = 0;
     for (; first < n; ++first) {
         const char16_t c = s[first].unicode();

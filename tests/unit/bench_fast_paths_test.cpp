@@ -30,6 +30,14 @@ TEST(FastPaths, TextFilesReadAsUtf8OnlyWhenValid) {
     EXPECT_EQ(decodeTextFile(ascii + QByteArray("\x93\xfa\x96\x7b")), QString::fromLatin1(ascii) + QStringLiteral("日本"));
     // Invalid UTF-8 at the very end is noticed.
     EXPECT_EQ(decodeTextFile(ascii + QByteArray("\x82\xa0")), QString::fromLatin1(ascii) + QStringLiteral("あ"));
+    // Two-, three- and four-byte forms (the last a surrogate pair).
+    const QString mixed = QStringLiteral("é日😀x") + QString::fromLatin1(ascii);
+    EXPECT_EQ(decodeTextFile(mixed.toUtf8()), mixed);
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    for (const QByteArray& bad : {QByteArray("\xC0\xAF"), QByteArray("\xE0\x80\xAF"), QByteArray("\xED\xA0\x80"),
+                                  QByteArray("\xF4\x90\x80\x80")}) {
+        EXPECT_EQ(decodeTextFile(ascii + bad), decodeCp932(ascii + bad)) << bad.toHex().toStdString();
+    }
 }
 
 }  // namespace

@@ -88,6 +88,14 @@ TEST(Codecs, WritingUnmappableCharacters) {
     EXPECT_EQ(encodeIso2022Jp(QString()), QByteArray());
 }
 
+TEST(Codecs, CharactersWrittenAgainGiveTheSameBytes) {
+    // Mapped, unmapped, a surrogate pair and surrogates alone, met three times over.
+    const QString piece = QStringLiteral("あ\u00A6ｱ😀") + QChar(0xD800) + u'x' + QChar(0xDC00) + QStringLiteral("〜");
+    const QByteArray bytes = bytesOf({0x82, 0xA0}) + "?" + bytesOf({0xB1}) + "??x?" + bytesOf({0x81, 0x60});
+    EXPECT_EQ(encodeCp932(piece + piece + piece), bytes + bytes + bytes);
+    EXPECT_EQ(encodeCp932(QStringLiteral("あ") + QChar(0xD800)), bytesOf({0x82, 0xA0}) + "?");  // cut at the end
+}
+
 TEST(Codecs, DecodingFaultsAndLineBreaks) {
     struct Case {
         const char* name;

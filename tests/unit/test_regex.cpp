@@ -199,3 +199,45 @@ TEST(Regex, EngineFormReportsRejectedPattern) {
 }
 
 }  // namespace
+
+// A pattern run many times switches to a faster way of matching: every run
+// must give what the first gave, limits and malformed text included.
+TEST(Regex, RepeatedRunsGiveTheSameResults) {
+    struct Case {
+        QString pattern, subject;
+        bool ignoreCase;
+    };
+    const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("yx");  // a lone surrogate
+    const Case cases[] = {
+        {QStringLiteral("(\\d+)-(x)?(\\d+)"), QStringLiteral("03-1234 5-6"), false},
+        {QStringLiteral("ｂ+"), QStringLiteral("aＢｂB"), true},
+        {QStringLiteral("x."), lone, false},
+        {QStringLiteral("(a|b)+"), QString(200000, u'a'), false},
+        {QStringLiteral("(a+)+$"), QString(40, u'a') + u'b', false},
+    };
+    RegexOptions o;
+    o.global = true;
+    for (const Case& c : cases) {
+        o.ignoreCase = c.ignoreCase;
+        QList<RegexMatch> first;
+        int firstError = 0;
+        const bool firstOk = regexFind(c.pattern, c.subject, o, &first, &firstError);
+        QString firstReplaced;
+        regexReplace(c.pattern, c.subject, QStringLiteral("<$1$&>"), o, &firstReplaced, &firstError);
+        for (int run = 0; run < 20; ++run) {
+            QList<RegexMatch> m;
+            int error = 0;
+            ASSERT_EQ(regexFind(c.pattern, c.subject, o, &m, &error), firstOk) << c.pattern.toStdString();
+            EXPECT_EQ(error, firstError);
+            ASSERT_EQ(m.size(), first.size());
+            for (qsizetype i = 0; i < m.size(); ++i) {
+                EXPECT_EQ(m[i].position, first[i].position);
+                EXPECT_EQ(m[i].value, first[i].value);
+                EXPECT_EQ(m[i].submatches, first[i].submatches);
+            }
+            QString replaced;
+            regexReplace(c.pattern, c.subject, QStringLiteral("<$1$&>"), o, &replaced, &error);
+            EXPECT_EQ(replaced, firstReplaced);
+        }
+    }
+}
