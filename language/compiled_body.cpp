@@ -58,6 +58,7 @@ struct CondCode {
     Side left, right;
     // "variable op number" compared with a number (Ｉ％3＝0): decided without the general sides.
     bool variableOpNumber = false;
+    bool wholeDivisor = false;  // that number is whole, not 0, below 9e15
 };
 
 struct Op;
@@ -276,6 +277,10 @@ private:
         c.variableOpNumber = c.atHand && c.left.kind == Side::Kind::Arithmetic && c.right.kind == Side::Kind::Number &&
                              steps.size() == 3 && steps[0].kind == NumStep::Kind::Variable &&
                              steps[1].kind == NumStep::Kind::Number && steps[2].kind == NumStep::Kind::Operator;
+        if (c.variableOpNumber) {
+            const double k = steps[1].number;
+            c.wholeDivisor = k != 0 && std::fabs(k) < 9e15 && double(static_cast<long long>(k)) == k;
+        }
     }
 
     // A もし line that opens a block with a plan of its own, the block inside [.., end).
@@ -449,7 +454,7 @@ private:
     }
 
     // Whether a もし or 他でもし condition holds, "でないなら" applied.
-    bool decide(const CondCode& c) {
+    [[gnu::always_inline]] bool decide(const CondCode& c) {
         bool r;
         double a, b;
         bool atHand;
@@ -458,7 +463,13 @@ private:
             const Variable* v = e_.findVariable(steps[0].plan->ref);
             atHand = v != nullptr;
             if (atHand) {
-                a = applyOperator(steps[2].op, v->number(), steps[1].number);
+                const double x = v->number(), k = steps[1].number;
+                const long long whole = static_cast<long long>(x);
+                // The remainder of two whole numbers (Ｉ％3), the usual case, at once.
+                if (steps[2].op == '%' && c.wholeDivisor && std::fabs(x) < 9e15 && double(whole) == x)
+                    a = double(whole % static_cast<long long>(k));
+                else
+                    a = applyOperator(steps[2].op, x, k);
                 atHand = wholeNumber(a);
                 if (a == 0) a = 0;
                 b = c.right.number;

@@ -178,13 +178,12 @@ struct StatementPlan {
 
 StatementPlan buildStatementPlan(const QString& statement);
 
+// Finds the procedure of a value NAME（ARGS） again after the procedures were scanned.
+const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p);
+
 inline const Procedure* VKS::procedureOf(const ExprPlan& p) {
-    if (p.procedureGeneration != procedureGeneration) {
-        const auto it = procedures.constFind(p.ref.key);
-        p.procedure = it != procedures.constEnd() ? &*it : nullptr;
-        p.procedureGeneration = procedureGeneration;
-    }
-    return p.procedure;
+    if (Q_LIKELY(p.procedureGeneration == procedureGeneration)) return p.procedure;
+    return findProcedureAgain(*this, p);
 }
 
 }  // namespace vks

@@ -379,6 +379,13 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     return p.bare;
 }
 
+const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
+    const auto it = e.procedures.constFind(p.ref.key);
+    p.procedure = it != e.procedures.constEnd() ? &*it : nullptr;
+    p.procedureGeneration = e.procedureGeneration;
+    return p.procedure;
+}
+
 CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
     const QString& name = p.name;  // the plan is kept by the caller
     if (!p.args.isEmpty()) {
