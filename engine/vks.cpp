@@ -517,7 +517,11 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
     enterFrame();
     size_t i = 0;
     for (const ProcedureParam& p : called.paramList) {
-        Variable& v = localSlot(*p.ref, p.name);
+        // The frame's store of the last call at this depth usually has the place already.
+        const NameRef& ref = *p.ref;
+        Variable* place = ref.localStamp == locals.stamp() ? ref.local : nullptr;
+        if (place) VariableStore::revive(*place, p.name);
+        Variable& v = place ? *place : localSlot(ref, p.name);
         if (i < count) args[i].storeIn(v);
         else v.setText(QString());
         ++i;

@@ -578,7 +578,14 @@ private:
         const ExprPlan& p = *c.plan;
         if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !e_.procedureOf(p)) return e_.evalPlanValue(p);
         if (c.args.size() == 1) {
-            const CallValue a = argument(c.args.front());
+            // One whole number at hand, the usual argument, read without the general reading.
+            const ArgCode& only = c.args.front();
+            double number;
+            const Variable* v;
+            const CallValue a = only.kind == ArgCode::Kind::Variable && (v = e_.findVariable(only.plan->ref)) &&
+                                        v->exactNumber(&number)
+                                    ? CallValue::whole(number)
+                                    : argument(only);
             return e_.callProcedureValue(p, &a, 1);
         }
         QVarLengthArray<CallValue, 4> args;

@@ -391,8 +391,17 @@ CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size
     if (!p.args.isEmpty()) {
         // The procedure's own name holds the arguments while it runs.
         if (count == 1) {
-            if (p.ref.plain) args[0].storeIn(variableSlot(p.ref, name));
-            else setVariable(name, args[0].toText());
+            if (p.ref.plain) {
+                Variable* v = findVariable(p.ref);
+                // Usually the program's place of the name, left absent by the last call.
+                if (!v && p.ref.global) {
+                    VariableStore::revive(*p.ref.global, name);
+                    v = p.ref.global;
+                }
+                args[0].storeIn(v ? *v : variableSlot(p.ref, name));
+            } else {
+                setVariable(name, args[0].toText());
+            }
         } else {
             QStringList escaped;
             for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].toText()));
@@ -407,12 +416,16 @@ CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size
     // Evaluating the arguments may have scanned the procedures again.
     if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
     CallValue value;
-    if (const Variable* v = findVariable(p.ref)) {
+    Variable* v = findVariable(p.ref);
+    if (v) {
         double number;
         if (v->exactNumber(&number)) value = CallValue::whole(number);
         else value.text = v->text();
     }
-    removeGlobal(p.ref);
+    // A name found among the program's variables (or not at all) was looked up
+    // there just now; one of the procedure's own hides the program's.
+    if (v && v == p.ref.global && p.ref.globalStamp == globals.stamp()) VariableStore::drop(*v);
+    else if (v) removeGlobal(p.ref);
     if (!value.isNumber && value.text == kNo) return CallValue();
     return value;
 }
