@@ -574,7 +574,7 @@ private:
 
     // A procedure called as a value. Words of the tables and properties of the
     // object last named come first, as in any value: the value runs as written then.
-    [[gnu::noinline]] CallValue call(const CallCode& c) {
+    [[gnu::always_inline]] CallValue call(const CallCode& c) {
         const ExprPlan& p = *c.plan;
         if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !e_.procedureOf(p)) return e_.evalPlanValue(p);
         if (c.args.size() == 1) {
