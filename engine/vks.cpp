@@ -429,6 +429,20 @@ bool VKS::reportDeepCall(const QString& name) {
     return true;
 }
 
+// The procedure's own variable of a plain name, made when missing (the frame's
+// store usually has its place from the last call at this depth).
+[[gnu::always_inline]] inline Variable& VKS::localSlot(const NameRef& ref, const QString& name) {
+    if (ref.localStamp != locals.stamp()) {
+        ref.local = locals.placeOf(ref);
+        ref.localStamp = locals.stamp();
+    }
+    if (ref.local) {
+        VariableStore::revive(*ref.local, name);
+        return *ref.local;
+    }
+    return locals.slot(ref.key, name);
+}
+
 [[gnu::always_inline]] inline void VKS::enterFrame() {
     if (procedureDepth == procedureFrames.size()) procedureFrames.emplace_back();
     locals.swap(procedureFrames[procedureDepth++]);
@@ -517,11 +531,7 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
     enterFrame();
     size_t i = 0;
     for (const ProcedureParam& p : called.paramList) {
-        // The frame's store of the last call at this depth usually has the place already.
-        const NameRef& ref = *p.ref;
-        Variable* place = ref.localStamp == locals.stamp() ? ref.local : nullptr;
-        if (place) VariableStore::revive(*place, p.name);
-        Variable& v = place ? *place : localSlot(ref, p.name);
+        Variable& v = localSlot(*p.ref, p.name);
         if (i < count) args[i].storeIn(v);
         else v.setText(QString());
         ++i;

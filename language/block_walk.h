@@ -41,7 +41,5 @@ std::shared_ptr<const BlockPlan> blockPlanOf(VKS& e, int here, int* depth);
 void walkBlock(VKS& e, bool result, int first, int depth, int start);
 // Runs lines [from, stop) of a branch of `block` and goes on after the block.
 void runBlockBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int from, int stop);
-// Whether line i is a label ("…：").
-bool isLabelLine(VKS& e, int i);
 
 }  // namespace vks

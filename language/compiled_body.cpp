@@ -103,9 +103,8 @@ class Builder {
 public:
     Builder(VKS& e, CompiledBody& body) : e_(e), body_(body) {}
 
-    // Ops for lines [first, end); false when a line cannot be placed (a block
-    // reaching past the end).
-    bool lines(int first, int end, std::vector<Op>& ops) {
+    // Ops for lines [first, end).
+    void lines(int first, int end, std::vector<Op>& ops) {
         for (int i = first; i < end;) {
             const QString line = trimLine(std::as_const(e_.programLines)[i]);
             if (line.isEmpty() || line.endsWith(u'：')) {
@@ -125,7 +124,6 @@ public:
                 int after = -1;
                 if (!block(*plan, i, end, op, &after)) {
                     op.kind = Op::Kind::Line;
-                    op.block.reset();
                     // A block walked as a line goes on after its end.
                     if (after > i && after <= end) op.last = after - 1;
                 }
@@ -137,7 +135,6 @@ public:
             i = op.last + 1;
             ops.push_back(std::move(op));
         }
-        return true;
     }
 
 private:
@@ -297,11 +294,11 @@ private:
         code->depth = depth;
         code->first = here + 1;
         condition(ifs, code->cond);
-        if (!lines(here + 1, bp->firstStop, code->thenOps)) return false;
+        lines(here + 1, bp->firstStop, code->thenOps);
         for (const BlockPlan::Branch& b : bp->branches) {
             BranchCode branch;
             if (b.ifs) condition(b.ifs, branch.cond);
-            if (!lines(b.line + 1, b.stop, branch.ops)) return false;
+            lines(b.line + 1, b.stop, branch.ops);
             code->branches.push_back(std::move(branch));
         }
         op.kind = Op::Kind::Block;
@@ -618,7 +615,7 @@ CompiledBodies& bodies(VKS& e) {
 std::shared_ptr<const CompiledBody> build(VKS& e, int first, int end) {
     auto body = std::make_shared<CompiledBody>();
     Builder builder(e, *body);
-    if (!builder.lines(first, end, body->ops)) return nullptr;
+    builder.lines(first, end, body->ops);
     return body;
 }
 

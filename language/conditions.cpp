@@ -615,6 +615,14 @@ void runBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int fro
     e.jumpFlag = true;
 }
 
+// The depth of the lines of the block opened by the もし line `here`.
+int blockDepthAfter(const VKS& e, int here) {
+    const int first = here + 1;
+    const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
+    const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
+    return next == own ? own : own + 1;
+}
+
 // Decides the condition `arg` ("X なら ...") and runs the right part or block.
 void runIfText(VKS& e, const QString& arg) {
     const std::shared_ptr<const IfPlan> plan = ifPlan(e, arg);
@@ -634,9 +642,7 @@ void runIfText(VKS& e, const QString& arg) {
     if (plan->otherwise) result = !result;
     const int here = e.contextCounter();
     const int first = here + 1;
-    const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
-    const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
-    const int depth = next == own ? own : own + 1;
+    const int depth = blockDepthAfter(e, here);
     const std::shared_ptr<const BlockPlan> block = e.stopping() ? nullptr : blockPlan(e, here, first, depth);
     if (!block) {
         blockWalk(e, result, first, depth, first);
@@ -755,11 +761,8 @@ std::shared_ptr<const ConditionPlan> conditionPlanOf(VKS& e, int kind, const QSt
 }
 
 std::shared_ptr<const BlockPlan> blockPlanOf(VKS& e, int here, int* depth) {
-    const int first = here + 1;
-    const int own = here < int(e.blockDepth.size()) ? e.blockDepth[here] : 0;
-    const int next = first < int(e.blockDepth.size()) ? e.blockDepth[first] : -1;
-    *depth = next == own ? own : own + 1;
-    return blockPlan(e, here, first, *depth);
+    *depth = blockDepthAfter(e, here);
+    return blockPlan(e, here, here + 1, *depth);
 }
 
 void walkBlock(VKS& e, bool result, int first, int depth, int start) { blockWalk(e, result, first, depth, start); }
@@ -767,8 +770,6 @@ void walkBlock(VKS& e, bool result, int first, int depth, int start) { blockWalk
 void runBlockBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int from, int stop) {
     runBranch(e, block, walkFirst, depth, from, stop);
 }
-
-bool isLabelLine(VKS& e, int i) { return lineInfo(e, i).label; }
 
 bool isStrayBlockLine(const QString& verb) {
     return verb == kEnd || verb == u"他なら" || verb.startsWith(u"他でもし");

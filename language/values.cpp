@@ -260,17 +260,6 @@ Variable& VKS::variableSlot(const NameRef& ref, const QString& name) {
     return globals.slot(ref.key, name);
 }
 
-Variable& VKS::localSlot(const NameRef& ref, const QString& name) {
-    if (ref.localStamp != locals.stamp()) {
-        ref.local = locals.placeOf(ref);
-        ref.localStamp = locals.stamp();
-    }
-    if (ref.local) {
-        VariableStore::revive(*ref.local, name);
-        return *ref.local;
-    }
-    return locals.slot(ref.key, name);
-}
 
 void VKS::removeGlobal(const NameRef& ref) {
     if (ref.globalStamp != globals.stamp()) {
@@ -386,22 +375,13 @@ const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     return p.procedure;
 }
 
-CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
+[[gnu::flatten]] CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
     const QString& name = p.name;  // the plan is kept by the caller
     if (!p.args.isEmpty()) {
         // The procedure's own name holds the arguments while it runs.
         if (count == 1) {
-            if (p.ref.plain) {
-                Variable* v = findVariable(p.ref);
-                // Usually the program's place of the name, left absent by the last call.
-                if (!v && p.ref.global) {
-                    VariableStore::revive(*p.ref.global, name);
-                    v = p.ref.global;
-                }
-                args[0].storeIn(v ? *v : variableSlot(p.ref, name));
-            } else {
-                setVariable(name, args[0].toText());
-            }
+            if (p.ref.plain) args[0].storeIn(variableSlot(p.ref, name));
+            else setVariable(name, args[0].toText());
         } else {
             QStringList escaped;
             for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].toText()));
@@ -422,10 +402,8 @@ CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size
         if (v->exactNumber(&number)) value = CallValue::whole(number);
         else value.text = v->text();
     }
-    // A name found among the program's variables (or not at all) was looked up
-    // there just now; one of the procedure's own hides the program's.
-    if (v && v == p.ref.global && p.ref.globalStamp == globals.stamp()) VariableStore::drop(*v);
-    else if (v) removeGlobal(p.ref);
+    // Not found at all: the program has no variable of that name to remove.
+    if (v) removeGlobal(p.ref);
     if (!value.isNumber && value.text == kNo) return CallValue();
     return value;
 }
