@@ -92,7 +92,8 @@ void VariableStore::removeAll() {
 // ---------------------------------------------------------------- engine
 
 VKS::VKS()
-    : objects(std::make_unique<ObjectModel>()),
+    : plainWalk(qEnvironmentVariableIntValue("VAKUSU_PLAIN_WALK") == 1),
+      objects(std::make_unique<ObjectModel>()),
       exprPlans(std::make_unique<PlanCache<ExprPlan>>()),
       arithmeticPlans(std::make_unique<PlanCache<ArithmeticPlan>>()),
       nameRefs(std::make_unique<PlanCache<NameRef>>()),
@@ -327,7 +328,7 @@ void VKS::runPlan(const StatementPlan* plan) {
         return;
     case StatementPlan::Kind::Assignment: {
         if (const ExprPlan* value = plan->value.get();
-            value && value->kind == ExprPlan::Kind::Concat && value->right && plan->target.plain && !plan->setting &&
+            !plainWalk && value && value->kind == ExprPlan::Kind::Concat && value->right && plan->target.plain && !plan->setting &&
             !plan->propertyTarget) {
             // "X＝X＆「text」": appending a written text runs nothing that could read the record.
             const ExprPlan& right = *value->right;
@@ -352,12 +353,12 @@ void VKS::runPlan(const StatementPlan* plan) {
         const QString& target = plan->record.verb;
         if (!plan->target.plain) {
             setVariable(target, evalPlan(value));
-        } else if (value.kind == ExprPlan::Kind::Concat && appendInPlace(*plan, value)) {
+        } else if (value.kind == ExprPlan::Kind::Concat && !plainWalk && appendInPlace(*plan, value)) {
         } else if (value.kind == ExprPlan::Kind::Arithmetic && !value.embeds) {
             // A number is stored as a number; its text is made when read.
             const double number = arithmetic(*value.arithmetic);
             // The operands' plans are all known now.
-            plan->arithmeticAtHand = !plan->propertyTarget && operandsMayBeAtHand(*value.arithmetic);
+            plan->arithmeticAtHand = !plainWalk && !plan->propertyTarget && operandsMayBeAtHand(*value.arithmetic);
             variableSlot(plan->target, target).setNumber(number);
         } else {
             const QString text = evalPlan(value);

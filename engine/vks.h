@@ -421,6 +421,10 @@ public:
     bool leaveBlockFlag = false;
     int engineState = 1;
     int runMode = 2;
+    // Every line runs through the plain line walk: no compiled bodies and none of
+    // the shortcuts that decide a line or a value without it. Read once from
+    // VAKUSU_PLAIN_WALK=1; the tests run every script both ways.
+    const bool plainWalk;
     bool trustedRun = false;
     int riskyAllowed = 1;         // 1 allowed, 0 refused, 2 ask each time
     QString scriptPath;

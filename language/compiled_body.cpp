@@ -622,7 +622,7 @@ std::shared_ptr<const CompiledBody> build(VKS& e, int first, int end) {
 }  // namespace
 
 std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end) {
-    if (e.usesHostForm || first < 0) return nullptr;
+    if (e.plainWalk || e.usesHostForm || first < 0) return nullptr;
     CompiledBodies& b = bodies(e);
     if (size_t(first) >= b.loops.size()) return nullptr;
     CompiledBodies::Entry& entry = b.loops[size_t(first)];
@@ -635,7 +635,7 @@ std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end)
 }
 
 std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
-    if (e.usesHostForm || first < 0) return nullptr;
+    if (e.plainWalk || e.usesHostForm || first < 0) return nullptr;
     CompiledBodies& b = bodies(e);
     if (size_t(first) >= b.procedures.size()) return nullptr;
     CompiledBodies::Entry& entry = b.procedures[size_t(first)];

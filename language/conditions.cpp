@@ -276,7 +276,7 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
         e.reportError(3, Icon::Warning);
         return false;
     }
-    if (!p.isTest && p.kind >= Equal && p.kind <= LessEqual) {
+    if (!p.isTest && p.kind >= Equal && p.kind <= LessEqual && !e.plainWalk) {
         // Two whole numbers at hand compare as numbers; nothing has run when they are not.
         double a, b;
         if (wholeAtHand(e, p.subjectText, p.subject, &a) && wholeAtHand(e, p.rightText, p.right, &b)) {

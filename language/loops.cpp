@@ -223,7 +223,7 @@ void commandRepeat(VKS& e) {
     // Kept while the loop runs: the program's lines may be scanned again meanwhile.
     const std::shared_ptr<const CompiledBody> compiled = compiledLoopBody(e, first, end);
     bool jumpedOut = false;
-    if (conditional && !endless && hasCounter && counter->plain) {
+    if (conditional && !endless && hasCounter && counter->plain && !e.plainWalk) {
         // The usual counted loop: the counter is read and stepped where it lies.
         const NameRef& ref = *counter;
         const CompiledBody* body = compiled.get();
