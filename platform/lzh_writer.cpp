@@ -1,0 +1,138 @@
+// Writing LZH archives: level-2 headers with names in CP932 (as LZH tools
+// expect them), files compressed with -lh5- (stored as -lh0- when that is
+// not smaller), folders as -lhd- entries.
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include "platform/archive_files.h"
+#include "platform/lh5_encoder.h"
+#include "platform/text_codec.h"
+
+namespace vks {
+namespace {
+
+void put16(QByteArray& out, unsigned v) {
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+}
+
+void put32(QByteArray& out, quint32 v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// One extended header: its type, its data, and room for the next one's size.
+void putExtended(QByteArray& out, char type, const QByteArray& data) {
+    // The size of this header was written in front of it by the one before.
+    out.append(type);
+    out.append(data);
+    put16(out, 0);  // filled in when another one follows
+}
+
+QByteArray header(const char* method, quint32 packed, quint32 original, quint32 mtime, quint16 crc,
+                  const QByteArray& name, const QByteArray& folder) {
+    QByteArray h;
+    put16(h, 0);  // the header's size, set below
+    h.append(method, 5);
+    put32(h, packed);
+    put32(h, original);
+    put32(h, mtime);
+    h.append(char(0x20));
+    h.append(char(2));  // level
+    put16(h, crc);
+    h.append('M');
+    struct Extended {
+        char type;
+        QByteArray data;
+    };
+    QList<Extended> extended{{char(0x00), QByteArray(2, '\0')}, {char(0x01), name}};
+    if (!folder.isEmpty()) extended.append({char(0x02), folder});
+    qsizetype sizeAt = h.size();
+    put16(h, 0);
+    for (const Extended& x : extended) {
+        const unsigned size = unsigned(1 + x.data.size() + 2);
+        h[sizeAt] = char(size & 0xFF);
+        h[sizeAt + 1] = char(size >> 8);
+        putExtended(h, x.type, x.data);
+        sizeAt = h.size() - 2;
+    }
+    // A size whose low byte is 0 would read as the end of the archive.
+    if ((h.size() & 0xFF) == 0) h.append('\0');
+    h[0] = char(h.size() & 0xFF);
+    h[1] = char((h.size() >> 8) & 0xFF);
+    const quint16 headerCrc = lzhCrc16(h);
+    const qsizetype crcAt = 24 + 2 + 1;  // fixed part, first size, type of the CRC header
+    h[crcAt] = char(headerCrc & 0xFF);
+    h[crcAt + 1] = char(headerCrc >> 8);
+    return h;
+}
+
+// The folder part as LZH stores it: parts each followed by 0xFF.
+QByteArray folderField(const QStringList& parts) {
+    QByteArray out;
+    for (const QString& part : parts) {
+        out.append(encodeCp932(part));
+        out.append(char(0xFF));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool writeLzh(const QString& archivePath, const QList<PackItem>& items, const KeepGoing& keepGoing, QString* error) {
+    QTemporaryFile temp(QFileInfo(archivePath).absolutePath() + QStringLiteral("/.vakusu-pack-XXXXXX"));
+    if (!temp.open()) {
+        *error = QStringLiteral("「%1」を書けません（%2）").arg(archivePath, temp.errorString());
+        return false;
+    }
+    for (const PackItem& item : items) {
+        if (keepGoing && !keepGoing()) {
+            *error = QStringLiteral("中止しました");
+            return false;
+        }
+        const QFileInfo info(item.source);
+        if (info.isSymLink()) continue;
+        QStringList parts = item.name.split(u'/', Qt::SkipEmptyParts);
+        if (parts.isEmpty()) continue;
+        const quint32 mtime = quint32(info.lastModified().toSecsSinceEpoch());
+        QByteArray entry;
+        if (info.isDir()) {
+            entry = header("-lhd-", 0, 0, mtime, 0, QByteArray(), folderField(parts));
+        } else {
+            QFile file(item.source);
+            if (!file.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("「%1」を読めません（%2）").arg(item.source, file.errorString());
+                return false;
+            }
+            const QByteArray data = file.readAll();
+            const QString name = parts.takeLast();
+            QByteArray packed = data.isEmpty() ? QByteArray() : encodeLh5(data);
+            const bool stored = data.isEmpty() || packed.size() >= data.size();
+            if (stored) packed = data;
+            entry = header(stored ? "-lh0-" : "-lh5-", quint32(packed.size()), quint32(data.size()), mtime,
+                           lzhCrc16(data), encodeCp932(name), folderField(parts));
+            entry.append(packed);
+        }
+        if (temp.write(entry) != entry.size()) {
+            *error = QStringLiteral("「%1」を書けません（%2）").arg(archivePath, temp.errorString());
+            return false;
+        }
+    }
+    if (!temp.putChar('\0') || !temp.flush()) {
+        *error = QStringLiteral("「%1」を書けません（%2）").arg(archivePath, temp.errorString());
+        return false;
+    }
+    temp.setPermissions(QFileDevice::Permissions(0x6644));
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(archivePath).constData()) != 0) {
+        *error = QStringLiteral("「%1」を書けません").arg(archivePath);
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace vks
