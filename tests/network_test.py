@@ -160,9 +160,10 @@ with tempfile.TemporaryDirectory(prefix="vks-network-") as HOME:
             check("FTP: a missing file is 703 and the others follow",
                   err.count("をダウンロードできませんでした") == 1 and "pub/none.txt" in err, err)
 
+            os.makedirs(os.path.join(work, "in2"))
             out, err = run(work, account.replace(PASSWORD, "wrong") + "「pub/a.txt,pub/b.bin」を「in2」にダウンロード\n")
             check("FTP: a wrong password is 701 once", err.count("FTPサーバに接続できませんでした") == 1
-                  and "ダウンロードできません" not in err, err)
+                  and "ダウンロードできません" not in err and not os.listdir(os.path.join(work, "in2")), err)
 
             os.makedirs(os.path.join(work, "out"))
             with open(os.path.join(work, "out", "x.txt"), "wb") as f:

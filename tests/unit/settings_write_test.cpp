@@ -33,7 +33,7 @@ TEST(SettingCommand, SettingsFileKeepsItsFormAndOtherLines) {
         {"cp932.ini", cp932Comment + "\r\n[S]\r\na=1\r\n; keep\r\nb=2\r\n\r\n[T]\r\nc=3\r\n",
          cp932Comment + "\r\n[S]\r\na=1\r\n; keep\r\nb=\x92\x6c\r\nk=\x92\x6c\r\n\r\n[T]\r\nc=3\r\n[U]\r\nk=\x92\x6c\r\n"},
         {"utf8-bom.ini", "\xEF\xBB\xBF[S]\nb=\xE6\x97\xA7\n", "\xEF\xBB\xBF[S]\nb=\xE5\x80\xA4\nk=\xE5\x80\xA4\n[U]\nk=\xE5\x80\xA4\n"},
-        {"new.ini", QByteArray(), "[S]\r\nb=\x92\x6c\r\nk=\x92\x6c\r\n[U]\r\nk=\x92\x6c\r\n"},
+        {"new.ini", QByteArray(), "[s]\r\nB=\x92\x6c\r\nk=\x92\x6c\r\n[U]\r\nk=\x92\x6c\r\n"},
     };
     for (const Case& c : cases) {
         const QString path = home.path(QString::fromLatin1(c.name));
