@@ -76,6 +76,18 @@ def native_name(name):
         return raw.decode("cp932")
 
 
+def rar4_stored(name, data):
+    """A RAR 4 archive of one stored member (method 0x30) with an ASCII name."""
+    import zlib
+
+    def block(body):
+        return struct.pack("<H", zlib.crc32(body) & 0xFFFF) + body
+    main = block(struct.pack("<BHHHI", 0x73, 0, 13, 0, 0))
+    fields = struct.pack("<BHHIIBIIBBHI", 0x74, 0x8000, 32 + len(name), len(data), len(data), 2,
+                         zlib.crc32(data), 0x5A210000, 20, 0x30, len(name), 0x20)
+    return b"Rar!\x1a\x07\x00" + main + block(fields + name) + data + bytes.fromhex("c43d7b00400700")
+
+
 def crc16(data):
     crc = 0
     for b in data:
@@ -109,6 +121,25 @@ with tempfile.TemporaryDirectory(prefix="vks-archives-") as HOME:
         # A cabinet holds files only: the empty folder is not in it.
         want = {k: v for k, v in expected.items() if ext != "cab" or k != "空"}
         check(f"round trip .{ext}", not err and got == want, f"err={err!r}\n     got={got}")
+
+    # The LZH writer's own compression over many blocks: long runs, text, and bytes that do not compress.
+    big = os.path.join(HOME, "big")
+    os.makedirs(big)
+    rng = __import__("random").Random(5)
+    with open(os.path.join(big, "mixed.bin"), "wb") as f:
+        f.write(bytes(100000) + rng.randbytes(200000) + b"".join(
+            f"行{rng.randint(0, 999)},値{rng.randint(0, 99)}\r\n".encode("cp932") for _ in range(60000)))
+    with open(os.path.join(big, "skewed.bin"), "wb") as f:  # code lengths near the 16-bit limit
+        f.write(b"".join(bytes([i]) * max(1, int(1.6 ** (i % 30))) for i in range(60)))
+    run(big, "「*.bin」を「big.lzh」に圧縮\n「big.lzh」を「back」に解凍\n")
+    readers = [tree(os.path.join(big, "back"))]
+    if shutil.which("lha"):
+        subprocess.run(["lha", "xqw=other", "big.lzh"], cwd=big)
+        readers.append(tree(os.path.join(big, "other")))
+    want = {k: v for k, v in tree(big).items() if k in ("mixed.bin", "skewed.bin")}
+    check("LZH compression over many blocks unpacks byte for byte",
+          all(r == want for r in readers) and os.path.getsize(os.path.join(big, "big.lzh")) < 0.8 * sum(
+              os.path.getsize(os.path.join(big, n)) for n in want), readers)
 
     # Other readers unpack what was written: lhasa for LZH, cabextract for CAB.
     for tool, ext, args in (("lha", "lzh", ["xqw=other_lzh"]), ("cabextract", "cab", ["-q", "-d", "other_cab"])):
@@ -172,6 +203,12 @@ with tempfile.TemporaryDirectory(prefix="vks-archives-") as HOME:
     got = tree(os.path.join(work, "old_lzh"))
     check("CP932 names in LZH", got.get("日本語.txt") == hashlib.sha256(b"lzh data").hexdigest()
           and got.get("フォルダ/中.txt") == hashlib.sha256(b"inner").hexdigest(), f"{got} {err}")
+
+    with open(os.path.join(work, "stored.rar"), "wb") as f:
+        f.write(rar4_stored(b"rar.txt", b"from a rar archive\r\n"))
+    out, err = run(work, "「stored.rar」を「rar」に解凍\n")
+    check("RAR is read", tree(os.path.join(work, "rar")) == {
+        "rar.txt": hashlib.sha256(b"from a rar archive\r\n").hexdigest()}, f"{tree(os.path.join(work, 'rar'))} {err}")
 
     # CAB, made here with the cabinet library when Python can reach it.
     maker = ("import gi,sys\ngi.require_version('GCab','1.0')\nfrom gi.repository import GCab,Gio\n"
