@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <functional>
 
+class QTemporaryFile;
+
 namespace vks {
 
 enum class ArchiveKind { Unknown, Zip, Tar, TarGz, TarBz2, TarXz, Lzh, Cab, Rar, Gca };
@@ -64,6 +66,10 @@ QString commonFolder(const QStringList& nativePaths);
 // archive takes its name only when it is whole. False with *error on failure.
 bool packArchive(ArchiveKind kind, const QString& archivePath, const QList<PackItem>& items,
                  const KeepGoing& keepGoing, QString* error);
+
+// The archive written under a temporary name beside its final one takes that
+// name (replacing an old archive only now). False with *error when it cannot.
+bool putArchiveInPlace(QTemporaryFile& temp, const QString& archivePath, QString* error);
 
 // Writes the files among the items (a cabinet holds no folders or links) into
 // a new CAB archive, compressed with MSZIP.

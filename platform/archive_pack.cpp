@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,11 +115,7 @@ public:
         if (ok && A.archive_write_close(a_) != ARCHIVE_OK) ok = libraryFailure();
         A.archive_write_free(a_);
         if (!ok) return false;
-        temp.setPermissions(QFileDevice::Permissions(0x6644));
-        if (::rename(nativeBytes(temp.fileName()).constData(), nativeBytes(archivePath).constData()) != 0)
-            return fail(QStringLiteral("「%1」を書けません").arg(archivePath));
-        temp.setAutoRemove(false);
-        return true;
+        return putArchiveInPlace(temp, archivePath, error_);
     }
 
 private:
@@ -310,6 +308,16 @@ bool gatherPackItems(const QStringList& sources, const QString& base, const QStr
         }
         gather.add(source);
     }
+    return true;
+}
+
+bool putArchiveInPlace(QTemporaryFile& temp, const QString& archivePath, QString* error) {
+    temp.setPermissions(QFileDevice::Permissions(0x6644));
+    if (::rename(nativeBytes(temp.fileName()).constData(), nativeBytes(archivePath).constData()) != 0) {
+        *error = QStringLiteral("「%1」を書けません").arg(archivePath);
+        return false;
+    }
+    temp.setAutoRemove(false);
     return true;
 }
 

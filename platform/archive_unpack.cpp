@@ -55,6 +55,10 @@ public:
 
 private:
     bool makeFolders(const QString& relative);
+    enum class Place { Ready, Refused, Failed };
+    // Makes the folders an entry lies in and clears its place (an old file or
+    // link, never a folder); *path is then the entry's native path.
+    Place placeFor(const QString& relative, QString* path, bool replaceOld);
     bool writeFile(struct archive* a, struct archive_entry* entry, const QString& relative);
     bool makeLink(struct archive_entry* entry, const QString& relative);
     bool makeHardLink(const QString& target, const QString& relative);
@@ -163,17 +167,26 @@ bool Unpacker::makeFolders(const QString& relative) {
     return true;
 }
 
-bool Unpacker::writeFile(struct archive* a, struct archive_entry* entry, const QString& relative) {
+Unpacker::Place Unpacker::placeFor(const QString& relative, QString* path, bool replaceOld) {
     const int refusedBefore = int(result_.refused.size());
     const qsizetype slash = relative.lastIndexOf(u'/');
-    if (slash >= 0 && !makeFolders(relative.left(slash))) return false;
-    if (result_.refused.size() != refusedBefore) return true;
-    const QString path = root_ + u'/' + relative;
-    const PathState state = stateOf(path);
+    if (slash >= 0 && !makeFolders(relative.left(slash))) return Place::Failed;
+    if (result_.refused.size() != refusedBefore) return Place::Refused;
+    *path = root_ + u'/' + relative;
+    const PathState state = stateOf(*path);
     if (state == PathState::Folder || state == PathState::Other) {
         refuse(relative, QStringLiteral("同じ名前のフォルダがあります"));
-        return true;
+        return Place::Refused;
     }
+    if (replaceOld && state != PathState::Missing) ::unlink(nativeBytes(*path).constData());
+    return Place::Ready;
+}
+
+bool Unpacker::writeFile(struct archive* a, struct archive_entry* entry, const QString& relative) {
+    QString path;
+    // The old file stays until the new one is whole.
+    const Place place = placeFor(relative, &path, false);
+    if (place != Place::Ready) return place == Place::Refused;
     QTemporaryFile temp(QFileInfo(path).path() + QStringLiteral("/.vakusu-unpack-XXXXXX"));
     if (!temp.open()) {
         fail(QStringLiteral("「%1」を書けません（%2）").arg(path, temp.errorString()));
@@ -238,16 +251,9 @@ bool Unpacker::makeLink(struct archive_entry* entry, const QString& relative) {
         refuse(relative, QStringLiteral("対象のフォルダの外を指すリンク"));
         return true;
     }
-    const int refusedBefore = int(result_.refused.size());
-    if (slash >= 0 && !makeFolders(relative.left(slash))) return false;
-    if (result_.refused.size() != refusedBefore) return true;
-    const QString path = root_ + u'/' + relative;
-    const PathState state = stateOf(path);
-    if (state == PathState::Folder || state == PathState::Other) {
-        refuse(relative, QStringLiteral("同じ名前のフォルダがあります"));
-        return true;
-    }
-    if (state != PathState::Missing) ::unlink(nativeBytes(path).constData());
+    QString path;
+    const Place place = placeFor(relative, &path, true);
+    if (place != Place::Ready) return place == Place::Refused;
     if (::symlink(nativeBytes(to).constData(), nativeBytes(path).constData()) != 0) {
         fail(QStringLiteral("「%1」を作れません（%2）").arg(path, errnoDescription(errno)));
         return false;
@@ -262,21 +268,14 @@ bool Unpacker::makeHardLink(const QString& target, const QString& relative) {
         refuse(relative, QStringLiteral("対象のフォルダの外を指すリンク"));
         return true;
     }
-    const int refusedBefore = int(result_.refused.size());
-    const qsizetype slash = relative.lastIndexOf(u'/');
-    if (slash >= 0 && !makeFolders(relative.left(slash))) return false;
-    if (result_.refused.size() != refusedBefore) return true;
     // Walking the source's parts again makes sure none of them is a link.
+    const int refusedBefore = int(result_.refused.size());
     const qsizetype sourceSlash = source.lastIndexOf(u'/');
     if (sourceSlash >= 0 && !makeFolders(source.left(sourceSlash))) return false;
     if (result_.refused.size() != refusedBefore) return true;
-    const QString path = root_ + u'/' + relative;
-    const PathState state = stateOf(path);
-    if (state == PathState::Folder || state == PathState::Other) {
-        refuse(relative, QStringLiteral("同じ名前のフォルダがあります"));
-        return true;
-    }
-    if (state != PathState::Missing) ::unlink(nativeBytes(path).constData());
+    QString path;
+    const Place place = placeFor(relative, &path, true);
+    if (place != Place::Ready) return place == Place::Refused;
     if (::link(nativeBytes(root_ + u'/' + source).constData(), nativeBytes(path).constData()) != 0) {
         fail(QStringLiteral("「%1」を作れません（%2）").arg(path, errnoDescription(errno)));
         return false;

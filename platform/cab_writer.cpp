@@ -6,7 +6,6 @@
 #include <QTemporaryFile>
 
 #include <cstdint>
-#include <cstdio>
 #include <type_traits>
 #include <vector>
 
@@ -134,13 +133,7 @@ bool writeCabinet(const QString& archivePath, const QList<PackItem>& items, cons
     if (!api.cabinetWriteSimple(cabinet, stream, nullptr, nullptr, nullptr, &failure))
         return failed(QStringLiteral("「%1」を書けません").arg(archivePath));
     if (!api.streamClose(stream, nullptr, &failure)) return failed(QStringLiteral("「%1」を書けません").arg(archivePath));
-    temp.setPermissions(QFileDevice::Permissions(0x6644));
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(archivePath).constData()) != 0) {
-        *error = QStringLiteral("「%1」を書けません").arg(archivePath);
-        return false;
-    }
-    temp.setAutoRemove(false);
-    return true;
+    return putArchiveInPlace(temp, archivePath, error);
 }
 
 }  // namespace vks

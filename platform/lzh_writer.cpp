@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
 
 #include "platform/archive_files.h"
 #include "platform/lh5_encoder.h"
@@ -126,13 +125,7 @@ bool writeLzh(const QString& archivePath, const QList<PackItem>& items, const Ke
         *error = QStringLiteral("「%1」を書けません（%2）").arg(archivePath, temp.errorString());
         return false;
     }
-    temp.setPermissions(QFileDevice::Permissions(0x6644));
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(archivePath).constData()) != 0) {
-        *error = QStringLiteral("「%1」を書けません").arg(archivePath);
-        return false;
-    }
-    temp.setAutoRemove(false);
-    return true;
+    return putArchiveInPlace(temp, archivePath, error);
 }
 
 }  // namespace vks

@@ -261,11 +261,13 @@ with tempfile.TemporaryDirectory(prefix="vks-archives-") as HOME:
         add(tarfile.TarInfo("ok2.txt"), b"fine")
     with open(os.path.join(HOME, "outside.txt"), "w") as f:
         f.write("keep")
-    before = set(os.listdir(HOME)) | set(os.listdir("/tmp"))
+    def outside():
+        return {p for p in tree(HOME) if not p.startswith(("hostile/t1", "hostile/t2"))}
+    before = outside()
     out, err = run(hostile, "「slip.zip」を「t1」に解凍\n「slip.tar」を「t2」に解凍\n")
-    after = set(os.listdir(HOME)) | set(os.listdir("/tmp"))
-    check("hostile names write nothing outside", after == before and not os.path.exists(os.path.join(HOME, "evil6.txt")),
-          after - before)
+    after = outside()
+    check("hostile names write nothing outside", after == before and not os.path.exists("/tmp/vks-evil2.txt")
+          and not os.path.exists(os.path.join(HOME, "evil6.txt")), after ^ before)
     check("hostile zip: the safe member is there", tree(os.path.join(hostile, "t1")) == {
         "ok.txt": hashlib.sha256(b"x").hexdigest()}, tree(os.path.join(hostile, "t1")))
     t2 = tree(os.path.join(hostile, "t2"))
