@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 
+#include "platform/archive_api.h"
 #include "platform/archive_files.h"
 #include "platform/lh5_encoder.h"
 #include "platform/text_codec.h"
@@ -80,6 +82,55 @@ QByteArray folderField(const QStringList& parts) {
     return out;
 }
 
+// One entry: a folder (data null) or a file, named by its parts.
+QByteArray entryBytes(QStringList parts, const QByteArray* data, quint32 mtime) {
+    if (!data) return header("-lhd-", 0, 0, mtime, 0, QByteArray(), folderField(parts));
+    const QString name = parts.takeLast();
+    QByteArray packed = data->isEmpty() ? QByteArray() : encodeLh5(*data);
+    const bool stored = data->isEmpty() || packed.size() >= data->size();
+    if (stored) packed = *data;
+    QByteArray entry = header(stored ? "-lh0-" : "-lh5-", quint32(packed.size()), quint32(data->size()), mtime,
+                              lzhCrc16(*data), encodeCp932(name), folderField(parts));
+    entry.append(packed);
+    return entry;
+}
+
+// The entries of an archive that exists, except those written again, as
+// they are added: LZH's "a" adds to an archive.
+bool keepOldEntries(const QString& archivePath, const QSet<QString>& replaced, QIODevice* out, QString* error) {
+    const ArchiveApi& A = archiveApi();
+    Utf8NamesScope names;
+    struct archive* in = A.archive_read_new();
+    A.archive_read_support_format_all(in);
+    A.archive_read_set_format_option(in, "lha", "hdrcharset", "CP932");
+    bool ok = A.archive_read_open_filename(in, QFile::encodeName(archivePath).constData(), 1 << 16) == ARCHIVE_OK;
+    struct archive_entry* entry = nullptr;
+    int r = ARCHIVE_OK;
+    while (ok && (r = A.archive_read_next_header(in, &entry)) != ARCHIVE_EOF && r >= ARCHIVE_WARN) {
+        const char* utf8 = A.archive_entry_pathname_utf8(entry);
+        const QString name = utf8 ? QString::fromUtf8(utf8) : QString();
+        const bool folder = A.archive_entry_filetype(entry) == AE_IFDIR;
+        if (name.isEmpty() || replaced.contains(name) || replaced.contains(name + u'/')) continue;
+        QByteArray data;
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        int d;
+        while ((d = A.archive_read_data_block(in, &block, &size, &offset)) == ARCHIVE_OK)
+            data.append(static_cast<const char*>(block), qsizetype(size));
+        const QByteArray bytes = entryBytes(name.split(u'/', Qt::SkipEmptyParts), folder ? nullptr : &data,
+                                            quint32(A.archive_entry_mtime(entry)));
+        ok = d >= ARCHIVE_WARN && out->write(bytes) == bytes.size();
+    }
+    if (!ok || r < ARCHIVE_WARN) {
+        const char* why = A.archive_error_string(in);
+        *error = why ? QString::fromUtf8(why) : QStringLiteral("「%1」を読めません").arg(archivePath);
+        ok = false;
+    }
+    A.archive_read_free(in);
+    return ok;
+}
+
 }  // namespace
 
 bool writeLzh(const QString& archivePath, const QList<PackItem>& items, const KeepGoing& keepGoing, QString* error) {
@@ -88,34 +139,30 @@ bool writeLzh(const QString& archivePath, const QList<PackItem>& items, const Ke
         *error = QStringLiteral("「%1」を書けません（%2）").arg(archivePath, temp.errorString());
         return false;
     }
+    if (QFileInfo::exists(archivePath)) {
+        QSet<QString> names;
+        for (const PackItem& item : items) names.insert(item.name);
+        if (!keepOldEntries(archivePath, names, &temp, error)) return false;
+    }
     for (const PackItem& item : items) {
         if (keepGoing && !keepGoing()) {
             *error = QStringLiteral("中止しました");
             return false;
         }
         const QFileInfo info(item.source);
-        if (info.isSymLink()) continue;
-        QStringList parts = item.name.split(u'/', Qt::SkipEmptyParts);
-        if (parts.isEmpty()) continue;
+        const QStringList parts = item.name.split(u'/', Qt::SkipEmptyParts);
+        if (info.isSymLink() || parts.isEmpty()) continue;
         const quint32 mtime = quint32(info.lastModified().toSecsSinceEpoch());
-        QByteArray entry;
-        if (info.isDir()) {
-            entry = header("-lhd-", 0, 0, mtime, 0, QByteArray(), folderField(parts));
-        } else {
+        QByteArray data;
+        if (!info.isDir()) {
             QFile file(item.source);
             if (!file.open(QIODevice::ReadOnly)) {
                 *error = QStringLiteral("「%1」を読めません（%2）").arg(item.source, file.errorString());
                 return false;
             }
-            const QByteArray data = file.readAll();
-            const QString name = parts.takeLast();
-            QByteArray packed = data.isEmpty() ? QByteArray() : encodeLh5(data);
-            const bool stored = data.isEmpty() || packed.size() >= data.size();
-            if (stored) packed = data;
-            entry = header(stored ? "-lh0-" : "-lh5-", quint32(packed.size()), quint32(data.size()), mtime,
-                           lzhCrc16(data), encodeCp932(name), folderField(parts));
-            entry.append(packed);
+            data = file.readAll();
         }
+        const QByteArray entry = entryBytes(parts, info.isDir() ? nullptr : &data, mtime);
         if (temp.write(entry) != entry.size()) {
             *error = QStringLiteral("「%1」を書けません（%2）").arg(archivePath, temp.errorString());
             return false;

@@ -177,16 +177,18 @@ with tempfile.TemporaryDirectory(prefix="vks-archives-") as HOME:
     listfiles = [n for n in os.listdir(work) if n.endswith(".tmp")]
     check("no list file beside the archive", not listfiles, listfiles)
 
-    # Adding to a ZIP archive keeps what it held; a file of the same name is replaced.
-    with open(os.path.join(work, "a.txt"), "w") as f:
-        f.write("old")
-    run(work, "「a.txt」を「add.zip」に圧縮\n「zero.txt」を「add.zip」に「src」から圧縮\n")
-    with open(os.path.join(work, "a.txt"), "w") as f:
-        f.write("new")
-    run(work, "「a.txt」を「add.zip」に圧縮\n")
-    with zipfile.ZipFile(os.path.join(work, "add.zip")) as z:
-        check("adding to a zip", sorted(z.namelist()) == ["a.txt", "zero.txt"] and z.read("a.txt") == b"new",
-              z.namelist())
+    # Adding to a ZIP or LZH archive keeps what it held; a file of the same name is replaced.
+    for ext in ("zip", "lzh"):
+        with open(os.path.join(work, "a.txt"), "w") as f:
+            f.write("old")
+        run(work, f"「a.txt」を「add.{ext}」に圧縮\n「サブ」を「add.{ext}」に「src」から圧縮\n")
+        with open(os.path.join(work, "a.txt"), "w") as f:
+            f.write("new")
+        out, err = run(work, f"「a.txt」を「add.{ext}」に圧縮\n「add.{ext}」を「added_{ext}」に解凍\n")
+        got = tree(os.path.join(work, f"added_{ext}"))
+        check(f"adding to a {ext} archive", not err and got == {
+            "a.txt": hashlib.sha256(b"new").hexdigest(), "サブ": "dir", "サブ/深い": "dir",
+            "サブ/深い/全バイト.bin": expected["サブ/深い/全バイト.bin"]}, f"{got} {err}")
 
     # Reading names of older archives: CP932 in ZIP without the UTF-8 flag, and in LZH.
     name = "日本語.txt".encode("cp932")
