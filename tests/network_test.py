@@ -165,6 +165,13 @@ with tempfile.TemporaryDirectory(prefix="vks-network-") as HOME:
             check("FTP: a wrong password is 701 once", err.count("FTPサーバに接続できませんでした") == 1
                   and "ダウンロードできません" not in err and not os.listdir(os.path.join(work, "in2")), err)
 
+            # A server text cannot carry an account or a path of its own.
+            for server in (f"user:x@127.0.0.1:{ftp_port}", f"127.0.0.1:{ftp_port}/pub"):
+                out, err = run(work, account.replace(f"127.0.0.1:{ftp_port}", server)
+                               + "「pub/a.txt」を「in2」にダウンロード\n")
+                check(f"FTP: the server {server} is refused (701)", err.count("FTPサーバに接続できませんでした") == 1
+                      and not os.listdir(os.path.join(work, "in2")), err)
+
             os.makedirs(os.path.join(work, "out"))
             with open(os.path.join(work, "out", "x.txt"), "wb") as f:
                 f.write(b"upload\r\n")
