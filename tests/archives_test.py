@@ -163,17 +163,22 @@ with tempfile.TemporaryDirectory(prefix="vks-archives-") as HOME:
 
     # The names below the folder given, the common folder of several files, a pattern, "から".
     src = os.path.join(work, "src")
+    with open(os.path.join(work, "a.txt"), "w") as f:
+        f.write("a")
     out, err = run(work, f"「{src}/」を「abs.zip」に圧縮\n"
                          "「src\\日本語.txt,src\\サブ\\深い」を「list.zip」に圧縮\n"
                          "「src\\*.txt」を「pattern.zip」に圧縮\n"
-                         "「日本語.txt」を「from.zip」に「src」から圧縮\n")
+                         "「日本語.txt」を「from.zip」に「src」から圧縮\n"
+                         "「src\サブ\深い\全バイト.bin,a.txt」を「apart.zip」に圧縮\n")
     listing = {n: sorted(zipfile.ZipFile(os.path.join(work, n)).namelist())
-               for n in ("abs.zip", "list.zip", "pattern.zip", "from.zip")}
+               for n in ("abs.zip", "list.zip", "pattern.zip", "from.zip", "apart.zip")}
     check("names below the folder, common folder, pattern, base folder",
           not err and "日本語.txt" in listing["abs.zip"] and "サブ/深い/全バイト.bin" in listing["abs.zip"]
           and listing["list.zip"] == ["サブ/深い/", "サブ/深い/全バイト.bin", "日本語.txt"]
           and listing["pattern.zip"] == ["src/zero.txt", "src/日本語.txt"]
-          and listing["from.zip"] == ["日本語.txt"], f"{listing} {err}")
+          and listing["from.zip"] == ["日本語.txt"]
+          # files in different branches keep their paths below the folder they share
+          and listing["apart.zip"] == ["a.txt", "src/サブ/深い/全バイト.bin"], f"{listing} {err}")
     listfiles = [n for n in os.listdir(work) if n.endswith(".tmp")]
     check("no list file beside the archive", not listfiles, listfiles)
 
