@@ -3,18 +3,14 @@
 // checked, slow or stalled transfers time out, the size is capped, and stopping
 // the run cancels the transfer. The code chooses the decoding; without one the
 // Content-Type header and the page's meta charset decide.
-#include <curl/curl.h>
-
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <cstring>
 #include <mutex>
 
 #include "engine/vks.h"
 #include "functions/func_args.h"
 #include "platform/japanese_codecs.h"
-#include "platform/lazy_library.h"
+#include "platform/curl_api.h"
 #include "language/text_width.h"
 #include "platform/text_codec.h"
 
@@ -64,51 +60,9 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return t->engine->stopping() ? 1 : 0;
 }
 
-QString userAgent() {
-    if (QCoreApplication::instance()) {
-        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        if (!name.isEmpty()) return name;
-    }
-    return QStringLiteral("vakusu");
-}
-
-// The transfer library, opened when the first download starts.
-struct Curl {
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_easy_init) init = nullptr;
-    decltype(&curl_easy_setopt) setopt = nullptr;
-    decltype(&curl_easy_perform) perform = nullptr;
-    decltype(&curl_easy_getinfo) getinfo = nullptr;
-    decltype(&curl_easy_cleanup) cleanup = nullptr;
-    decltype(&curl_easy_strerror) strerror = nullptr;
-    QString error;  // why it could not be opened
-};
-
-const Curl& curlApi() {
-    static const Curl api = [] {
-        static LazyLibrary library{{"curl", 4}, {"libcurl", -1}, {"curl", -1}};
-        Curl c;
-        c.globalInit = library.resolve<decltype(c.globalInit)>("curl_global_init");
-        c.init = library.resolve<decltype(c.init)>("curl_easy_init");
-        c.setopt = library.resolve<decltype(c.setopt)>("curl_easy_setopt");
-        c.perform = library.resolve<decltype(c.perform)>("curl_easy_perform");
-        c.getinfo = library.resolve<decltype(c.getinfo)>("curl_easy_getinfo");
-        c.cleanup = library.resolve<decltype(c.cleanup)>("curl_easy_cleanup");
-        c.strerror = library.resolve<decltype(c.strerror)>("curl_easy_strerror");
-        if (!c.globalInit || !c.init || !c.setopt || !c.perform || !c.getinfo || !c.cleanup || !c.strerror) {
-            c.error = library.error();
-            c.init = nullptr;
-        } else {
-            c.globalInit(CURL_GLOBAL_DEFAULT);
-        }
-        return c;
-    }();
-    return api;
-}
-
 // Fetches the address; false with a reason on failure.
 bool fetch(VKS& e, const QString& address, Transfer* t, QString* reason) {
-    const Curl& api = curlApi();
+    const CurlApi& api = curlApi();
     if (!api.init) {
         *reason = QStringLiteral("通信のライブラリを読み込めません: ") + api.error;
         return false;
@@ -119,7 +73,7 @@ bool fetch(VKS& e, const QString& address, Transfer* t, QString* reason) {
         return false;
     }
     const QByteArray url = address.toUtf8();
-    const QByteArray agent = userAgent().toUtf8();
+    const QByteArray agent = curlUserAgent().toUtf8();
     t->engine = &e;
     t->sinceEvents.start();
     api.setopt(curl, CURLOPT_URL, url.constData());

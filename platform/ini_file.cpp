@@ -33,7 +33,9 @@ IniFile::IniFile(const QString& nativePath) : path_(nativePath) {
     QFile f(nativePath);
     if (nativePath.isEmpty() || !f.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = f.readAll();
-    utf8_ = bytes.startsWith("\xEF\xBB\xBF") || looksLikeUtf8(bytes);
+    bom_ = bytes.startsWith("\xEF\xBB\xBF");
+    utf8_ = bom_ || looksLikeUtf8(bytes);
+    lf_ = bytes.contains('\n') && !bytes.contains("\r\n");
     QString text = normalizeLineBreaks(decodeTextFile(bytes));
     if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
     if (!text.isEmpty()) lines_ = text.split(QStringLiteral("\r\n"));
@@ -83,8 +85,8 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
         return;
     }
     const qsizetype at = keyLine(header, key);
-    if (at >= 0) {
-        lines_[at] = line;
+    if (at >= 0) {  // the key keeps the spelling the file gave it
+        lines_[at] = lines_[at].left(lines_[at].indexOf(u'=')).trimmed() + u'=' + value;
         return;
     }
     qsizetype end = sectionEnd(header);
@@ -109,9 +111,13 @@ bool IniFile::removeSection(const QString& section) {
 }
 
 bool IniFile::save(QString* reason) const {
-    QString text = lines_.join(QStringLiteral("\r\n"));
-    if (!lines_.isEmpty()) text += QStringLiteral("\r\n");
-    return writeFileAtomically(path_, encodeText(text, utf8_ ? TextEncoding::Utf8 : TextEncoding::Ansi), reason);
+    // The file keeps its encoding, its byte order mark and its line ends.
+    const QString lineEnd = lf_ ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    QString text = lines_.join(lineEnd);
+    if (!lines_.isEmpty()) text += lineEnd;
+    QByteArray bytes = encodeText(text, utf8_ ? TextEncoding::Utf8 : TextEncoding::Ansi);
+    if (bom_) bytes.prepend("\xEF\xBB\xBF");
+    return writeFileAtomically(path_, bytes, reason);
 }
 
 }  // namespace vks

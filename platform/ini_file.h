@@ -1,6 +1,8 @@
 // Settings files in the familiar "[section]" / "key=value" form, read and
-// written as CP932 text (or UTF-8 when the file is UTF-8). Section and key
-// names compare without regard to case. Changes keep every other line as it was.
+// written as CP932 text (or UTF-8 when the file is UTF-8, with its byte order
+// mark when it had one), with the file's own line ends (CR LF for a new file).
+// Section and key names compare without regard to case. Changes keep every
+// other line as it was.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,8 @@ private:
     QString path_;
     QStringList lines_;
     bool utf8_ = false;
+    bool bom_ = false;  // UTF-8 with a byte order mark
+    bool lf_ = false;   // lines end in LF alone
 };
 
 }  // namespace vks

@@ -29,6 +29,10 @@ PACKAGES=(
   libx11-6 libxtst6
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 hyperfine
+  # local FTP server for the network tests
+  python3-pyftpdlib
+  # other readers of the LZH and CAB archives the program writes (tests)
+  lhasa cabextract
 )
 
 # One dpkg query for all packages; a package that is not installed prints
