@@ -378,7 +378,8 @@ private:
         }
         for (size_t k = 0; k < b.plan.branches.size(); ++k) {
             const BlockPlan::Branch& br = b.plan.branches[k];
-            if (blockWalkEnds(e_)) {
+            // Deciding a condition never leaves a loop: a procedure it calls keeps that to itself.
+            if (e_.stopping() || e_.leaveProcedureFlag || e_.leaveBlockFlag) {
                 walkBlock(e_, false, br.walkFirst, b.depth, br.line);
                 return;
             }
