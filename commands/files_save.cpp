@@ -94,7 +94,7 @@ VKS_COMMAND(13, commandSave);
 // Appends bytes at the end of a file (made when missing); a read-only file is left alone.
 bool appendBytes(VKS& e, const QString& file, const QByteArray& bytes) {
     const QString native = toNativePath(file);
-    if (native.isEmpty() || native.endsWith(u'/') || !QFileInfo(native).absoluteDir().exists()) {
+    if (native.isEmpty() || native.endsWith(u'/')) {
         reportWriteFailure(e, WriteFailure::BadName, file, QString());
         return false;
     }

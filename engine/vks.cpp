@@ -172,6 +172,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         if (!skipping && !line.endsWith(u'：')) runLine(index);
         if (nestedRunDepth == 0 && !retiredPlans.empty()) retiredPlans.clear();
         jumpFlag = false;
+        leaveLoopFlag = false;  // left outside every loop: nothing to leave
         if (head == u"終わり") skipping = false;
         index = lineCounter[0] + 1;
         if (stopping()) break;
@@ -577,6 +578,7 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
         const QString& line = std::as_const(programLines)[index];
         if (stopping() || leaveProcedureFlag || (line.size() == 3 && line[0] == u'終' && line[1] == u'わ' && line[2] == u'り')) break;
         lineCounter[1] = index;
+        leaveLoopFlag = false;  // left outside the procedure's loops: nothing to leave
         if (!line.isEmpty() && line.back() != u'：') runLine(index);
         if (jumpFlag) {
             jumpFlag = false;

@@ -26,7 +26,7 @@ bool columnItems(const QString& text, int column, QStringList* out) {
 // 情報（list，n）: the n-th item, the list cut at separators outside 「」 and （）.
 void functionItem(VKS& e) {
     const QStringList a = functionArgs(e);
-    const int n = slotInt16(a.value(1));
+    const int n = slotInt32(a.value(1));
     const QStringList items = splitOutsideSeparators(a.value(0));
     if (n >= 1 && n <= items.size()) e.functionResult = items[n - 1];
 }
@@ -35,7 +35,7 @@ VKS_FUNCTION(11, functionItem);
 // 一行だけ（text，n）
 void functionLine(VKS& e) {
     const QStringList a = functionArgs(e);
-    const int n = slotInt16(a.value(1));
+    const int n = slotInt32(a.value(1));
     if (n < 1) return;
     // Walk to line n without cutting the others.
     const QString text = a.value(0);
@@ -170,7 +170,7 @@ void functionListDelete(VKS& e) {
 
     if (which.endsWith(QStringLiteral("列目"))) {
         const QString number = positionText(e, which.chopped(2));
-        const int column = slotInt16(number);
+        const int column = slotInt32(number);
         if (column < 1) {
             e.reportError(8, Icon::Information, number, which);
             return;
@@ -191,7 +191,7 @@ void functionListDelete(VKS& e) {
 
     const bool byLine = which.endsWith(QStringLiteral("行目"));
     const QString number = positionText(e, byLine ? which.chopped(2) : which);
-    const int p = slotInt16(number);
+    const int p = slotInt32(number);
     QStringList elements = byLine ? list.split(kCrLf) : list.split(u',');
     if (p < 1 || p > elements.size()) {
         e.reportError(8, Icon::Information, number, which);

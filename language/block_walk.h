@@ -28,6 +28,12 @@ struct BlockPlan {
     bool labels = false; // some line of the block is a label
 };
 
+// Whether a block's lines stop running: a stop, or a request to leave the
+// procedure, the loop or the block itself. The walk then finds the block's end.
+inline bool blockWalkEnds(const VKS& e) {
+    return e.stopping() || e.leaveProcedureFlag || e.leaveLoopFlag || e.leaveBlockFlag;
+}
+
 // The plan of a もし statement's text (its argument).
 std::shared_ptr<const IfPlan> ifPlanOf(VKS& e, const QString& arg);
 // Whether the condition of `plan` holds (before "でないなら" turns it round).

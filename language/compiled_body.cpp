@@ -378,6 +378,7 @@ private:
         }
         for (size_t k = 0; k < b.plan.branches.size(); ++k) {
             const BlockPlan::Branch& br = b.plan.branches[k];
+            // Deciding a condition never leaves a loop: a procedure it calls keeps that to itself.
             if (e_.stopping() || e_.leaveProcedureFlag || e_.leaveBlockFlag) {
                 walkBlock(e_, false, br.walkFirst, b.depth, br.line);
                 return;
@@ -407,7 +408,7 @@ private:
     // as the branch runner would hand it.
     void branch(const BlockCode& b, const std::vector<Op>& ops, int walkFirst, int from, int stop) {
         for (const Op& op : ops) {
-            if (e_.stopping() || e_.leaveProcedureFlag || e_.leaveBlockFlag) {
+            if (blockWalkEnds(e_)) {
                 walkBlock(e_, true, walkFirst, b.depth, op.line);
                 return;
             }
@@ -424,11 +425,9 @@ private:
                     return;
                 }
                 if (e_.stopping()) return;
-                // Only a request to leave the loop: the branch goes on with its next line.
-                if (e_.leaveProcedureFlag || e_.leaveBlockFlag) {
-                    walkBlock(e_, true, walkFirst, b.depth, op.line + 1);
-                    return;
-                }
+                // A request to leave: the walk ends the block.
+                walkBlock(e_, true, walkFirst, b.depth, op.line + 1);
+                return;
             }
         }
         finishBlock(b);
@@ -570,10 +569,14 @@ private:
     }
 
     // A procedure called as a value. Words of the tables and properties of the
-    // object last named come first, as in any value: the value runs as written then.
+    // object last named come first, as in any value, and a procedure without
+    // parameters reads its own argument list: the value runs as written then.
     [[gnu::always_inline]] CallValue call(const CallCode& c) {
         const ExprPlan& p = *c.plan;
-        if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !e_.procedureOf(p)) return e_.evalPlanValue(p);
+        const Procedure* procedure;
+        if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !(procedure = e_.procedureOf(p)) ||
+            (procedure->params.isEmpty() && e_.findVariable(p.ref)))
+            return e_.evalPlanValue(p);
         if (c.args.size() == 1) {
             // One whole number at hand, the usual argument, read without the general reading.
             const ArgCode& only = c.args.front();

@@ -49,6 +49,15 @@ const Operator kOperators[] = {{u"＞＝", 2, GreaterEqual}, {u"＜＝", 2, Less
                                {u"＞", 1, Greater},       {u"＜", 1, Less},       {u"＝", 1, Equal}};
 const char16_t* const kMarkers[] = {u"は　", u"は、", u"が"};
 
+// The first subject marker in the text; the "は　" of the word "　または　" is none.
+qsizetype findMarker(const QString& text, QStringView marker) {
+    static const QString either = QStringLiteral("　または　");
+    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+        if (at < 3 || QStringView(text).mid(at - 3, either.size()) != either) return at;
+    }
+    return -1;
+}
+
 int testKind(const QString& word) {
     static const QHash<QString, int> words = {
         {QStringLiteral("存在する"), Exists}, {QStringLiteral("ファイル"), AnyFile}, {QStringLiteral("フォルダ"), Folder},
@@ -137,7 +146,7 @@ static ConditionPlan buildConditionPlan(int kind, const QString& rawText) {
     }
     if (split < 0) {
         for (const char16_t* marker : kMarkers) {
-            const qsizetype at = text.indexOf(QStringView(marker));
+            const qsizetype at = findMarker(text, QStringView(marker));
             if (at >= 0) {
                 split = at;
                 skip = 2;
@@ -591,7 +600,7 @@ void runBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int fro
         return;
     }
     for (int i = from; i < stop; ++i) {
-        if (e.stopping() || e.leaveProcedureFlag || e.leaveBlockFlag) {
+        if (blockWalkEnds(e)) {
             blockWalk(e, true, walkFirst, depth, i);
             return;
         }
@@ -654,7 +663,7 @@ void runIfText(VKS& e, const QString& arg) {
     }
     // Decide the branches in turn and walk only the lines of the one chosen.
     for (const BlockPlan::Branch& b : block->branches) {
-        if (e.stopping() || e.leaveProcedureFlag || e.leaveBlockFlag) {
+        if (blockWalkEnds(e)) {
             blockWalk(e, false, b.walkFirst, depth, b.line);
             return;
         }
@@ -689,7 +698,7 @@ void blockWalk(VKS& e, bool result, int first, int depth, int start) {
         if (size_t(first) < extents.size()) extents[first] = {depth, blockEnd};
     }
     int i = start;
-    for (; !e.stopping() && !e.leaveProcedureFlag && !e.leaveBlockFlag; ++i) {
+    for (; !blockWalkEnds(e); ++i) {
         const LineInfo info = i > last ? LineInfo{} : lineInfo(e, i);
         const LineRole role = info.role;
         if (i > last || (role == LineRole::ProcedureBoundary && e.blockDepth[i] < depth)) {

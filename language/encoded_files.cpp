@@ -36,11 +36,7 @@ WriteFailure writeFileBytes(const QByteArray& bytes, const QString& path, QStrin
         if (reason) *reason = path;
         return WriteFailure::BadName;
     }
-    const QFileInfo info(native);
-    if (!info.absoluteDir().exists()) {
-        if (reason) *reason = path;
-        return WriteFailure::BadName;
-    }
+    // A folder that does not exist is the system's failure, with its description.
     return writeFileAtomically(native, bytes, reason) ? WriteFailure::None : WriteFailure::Other;
 }
 

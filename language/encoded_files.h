@@ -16,8 +16,8 @@ QString readEncodedFile(VKS& e, const QString& path, TextEncoding encoding);
 
 enum class WriteFailure {
     None,
-    BadName,  // no file name, an unmapped drive, or a folder that does not exist
-    Other,    // the system refused (reason given)
+    BadName,  // no file name, or an unmapped drive
+    Other,    // the system refused, a missing folder among others (reason given)
 };
 
 // Replaces the file with the text in the encoding, exactly as the text is (no

@@ -46,6 +46,9 @@ private:
     std::unique_ptr<std::vector<CallValue>> list_;
 };
 
+// Empty rows and items that an index past the end may add, in characters.
+constexpr qint64 kMaxElementGrowth = qint64(1) << 26;
+
 inline bool isQuoted(const QString& t) {
     return t.size() >= 2 && t.front() == u'「' && t.back() == u'」';
 }
@@ -60,10 +63,10 @@ QString readElement(VKS& e, const QString& v, const NameRef& ref, const QString&
     if (idx.size() < 2) {
         const qsizetype br = v.indexOf(kCrLf);
         row = br < 0 ? v : v.left(br);
-        col = toInt16(toNumber(idx.value(0)));
+        col = toInt32(toNumber(idx.value(0)));
     } else {
-        const int r = toInt16(toNumber(idx[0]));
-        col = toInt16(toNumber(idx[1]));
+        const int r = toInt32(toNumber(idx[0]));
+        col = toInt32(toNumber(idx[1]));
         if (r < 0) {
             e.reportError(37, Icon::Warning);
             return QString();
@@ -314,10 +317,13 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     if (p.kind == Kind::Quoted) return p.literal;
     if (p.kind == Kind::Arithmetic) return formatNumber(arithmetic(*p.arithmetic));
 
-    // NAME（ARGS） of a procedure calls it even while a variable of that name exists
-    // (a procedure's result variable would otherwise hide its own recursive calls).
+    // NAME（ARGS） of a procedure that declares parameters calls it even while a
+    // variable of that name exists (its result variable would otherwise hide its
+    // own recursive calls). A procedure without parameters finds its arguments in
+    // its own name: NAME（i） reads item i of that list while it is there.
     auto isProcedure = [this, &p]() { return procedureOf(p) != nullptr; };
-    const bool procedureCall = !p.args.isEmpty() && isProcedure();
+    const Procedure* called = p.args.isEmpty() ? nullptr : procedureOf(p);
+    const bool procedureCall = called && !called->params.isEmpty();
     if (!procedureCall) {
         if (Variable* var = findVariable(p.ref)) {
             if (p.args.isEmpty()) return var->text();
@@ -457,17 +463,19 @@ void VKS::setVariable(const QString& name, const QString& value) {
         first = 1;
     } else {
         const QStringList idx = splitFuncArgs(name.mid(open + 1, close - open - 1), true, 2);
-        first = toInt16(toNumber(idx.value(0)));
+        first = toInt32(toNumber(idx.value(0)));
         if (idx.size() >= 2) {
             two = true;
-            second = toInt16(toNumber(idx[1]));
+            second = toInt32(toNumber(idx[1]));
         }
     }
     QString current = getVariable(varName);
     if (current == kNo) current.clear();
 
-    QStringList rows;
-    QString row;
+    // The row to change lies at [rowStart, rowEnd) of the current value; rows
+    // missing up to it are added as empty rows.
+    qsizetype rowStart = 0, rowEnd = current.size();
+    qint64 missingRows = 0;
     int col;
     QString item;
     if (two) {
@@ -480,27 +488,45 @@ void VKS::setVariable(const QString& name, const QString& value) {
             return;
         }
         if (r == 0) return;
-        rows = current.split(kCrLf);
-        while (rows.size() < r) rows.append(QString());
-        row = rows[r - 1];
+        // Walk to row r without cutting the whole table into rows.
+        int k = 1;
+        for (; k < r; ++k) {
+            const qsizetype br = current.indexOf(kCrLf, rowStart);
+            if (br < 0) break;
+            rowStart = br + 2;
+        }
+        if (k < r) {
+            missingRows = r - k;
+            rowStart = rowEnd = current.size();
+        } else {
+            const qsizetype br = current.indexOf(kCrLf, rowStart);
+            rowEnd = br < 0 ? current.size() : br;
+        }
     } else {
         col = first;
         item = escapeListItem(value);
-        row = current;
     }
     if (col < 0) {
         reportError(37, Icon::Warning);
         return;
     }
     if (col == 0) return;
-    QStringList items = splitList(row);
+    QStringList items = missingRows > 0 ? QStringList{QString()} : splitList(current.mid(rowStart, rowEnd - rowStart));
+    // An index far past the end would fill memory with empty rows and items.
+    if (missingRows * 2 + (col - items.size()) > kMaxElementGrowth) {
+        reportError(QStringLiteral("配列の番号が大きすぎます。"), Icon::Warning);
+        return;
+    }
     while (items.size() < col) items.append(QString());
     items[col - 1] = item;
-    row = items.join(u',');
+    const QString row = items.join(u',');
     QString result;
     if (two) {
-        rows[first - 1] = row;
-        result = rows.join(kCrLf);
+        result.reserve(current.size() + missingRows * 2 + row.size());
+        result.append(QStringView(current).left(rowStart));
+        for (qint64 m = 0; m < missingRows; ++m) result.append(kCrLf);
+        result.append(row);
+        result.append(QStringView(current).mid(rowEnd));
     } else {
         result = row;
     }

@@ -179,13 +179,18 @@ QByteArray encodeCp932(const QString& text) {
 
 namespace {
 
+// Whether a byte of a UTF-8 sequence could not also be CP932 half-width kana
+// (A1-DF): a text of such kana alone can be valid UTF-8 by chance ("ﾃｽ" is C3 BD).
+inline bool beyondKana(unsigned char b) { return b < 0xA1 || b > 0xDF; }
+
 // Reads the bytes as UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF) and, when `out` is given, writes them there as UTF-16. The number of
-// UTF-16 units, or -1 at the first fault or when no byte lies beyond ASCII.
+// UTF-16 units, or -1 at the first fault or when no non-ASCII byte lies outside
+// A1-DF (the text then reads as CP932).
 qsizetype walkUtf8(const QByteArray& bytes, char16_t* out) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
-    bool nonAscii = false;
+    bool decisive = false;
     qsizetype units = 0;
     for (qsizetype i = 0; i < n;) {
         // Eight ASCII bytes at a time.
@@ -208,7 +213,7 @@ qsizetype walkUtf8(const QByteArray& bytes, char16_t* out) {
             ++i;
             continue;
         }
-        nonAscii = true;
+        if (!decisive && beyondKana(b)) decisive = true;
         int len;
         unsigned int cp;
         if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F;
@@ -218,6 +223,7 @@ qsizetype walkUtf8(const QByteArray& bytes, char16_t* out) {
         if (i + len > n) return -1;
         for (int k = 1; k < len; ++k) {
             if ((p[i + k] & 0xC0) != 0x80) return -1;
+            if (!decisive && beyondKana(p[i + k])) decisive = true;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
@@ -234,7 +240,7 @@ qsizetype walkUtf8(const QByteArray& bytes, char16_t* out) {
         }
         i += len;
     }
-    return nonAscii ? units : -1;
+    return decisive ? units : -1;
 }
 
 }  // namespace

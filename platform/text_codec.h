@@ -10,9 +10,10 @@ namespace vks {
 QString decodeCp932(const QByteArray& bytes);
 // Text to CP932; a character CP932 cannot hold becomes "?".
 QByteArray encodeCp932(const QString& text);
-// Whether the bytes are valid UTF-8 that contains at least one non-ASCII character.
+// Whether the bytes are valid UTF-8 with at least one non-ASCII byte outside
+// A1-DF (bytes that CP932 half-width kana also use).
 bool looksLikeUtf8(const QByteArray& bytes);
-// Reading a text file's bytes: a UTF-8 BOM or valid non-ASCII UTF-8 reads as
+// Reading a text file's bytes: a UTF-8 BOM, or bytes that looksLikeUtf8, read as
 // UTF-8, a UTF-16LE BOM as UTF-16, everything else as CP932.
 QString decodeTextFile(const QByteArray& bytes);
 // Lone LF and lone CR become CR LF.

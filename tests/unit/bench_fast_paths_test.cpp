@@ -40,5 +40,26 @@ TEST(FastPaths, TextFilesReadAsUtf8OnlyWhenValid) {
     }
 }
 
+TEST(FastPaths, HalfWidthKanaThatIsAlsoUtf8ReadsAsCp932) {
+    // Every byte of these CP932 kana lies in A1-DF, and each pair is valid UTF-8.
+    const QByteArray ascii(37, 'x');
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } kana[] = {
+        {"\xC3\xBD", QStringLiteral("ﾃｽ")},
+        {"\xD1\xB0\xC4\xB1", QStringLiteral("ﾑｰﾄｱ")},
+        {ascii + "\xC3\xBD\r\n" + ascii, QString::fromLatin1(ascii) + QStringLiteral("ﾃｽ\r\n") + QString::fromLatin1(ascii)},
+    };
+    for (const auto& c : kana) {
+        EXPECT_EQ(decodeTextFile(c.bytes), c.text) << c.bytes.toHex().toStdString();
+        EXPECT_FALSE(looksLikeUtf8(c.bytes)) << c.bytes.toHex().toStdString();
+    }
+    // With a BOM, or with one byte outside A1-DF anywhere, the same bytes are UTF-8.
+    EXPECT_EQ(decodeTextFile("\xEF\xBB\xBF\xC3\xBD"), QStringLiteral("ý"));
+    EXPECT_EQ(decodeTextFile("\xC3\xBD" + ascii + "\xE3\x81\x82"), QStringLiteral("ý") + QString::fromLatin1(ascii) + QStringLiteral("あ"));
+    EXPECT_TRUE(looksLikeUtf8(QStringLiteral("ýあ").toUtf8()));
+}
+
 }  // namespace
 }  // namespace vks

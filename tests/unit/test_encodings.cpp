@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "language/encoded_files.h"
 #include "language/encodings.h"
 #include "platform/japanese_codecs.h"
+#include "platform/system_errors.h"
 #include "platform/text_codec.h"
 
 using namespace vks;
@@ -85,6 +87,10 @@ TEST(Csv, ToList) {
         {u"東京、大阪,\"x，y\"", u"東京{//}大阪,x{*/}y"},
         {u"ab\"c,d", u"ab\"c,d"},              // a quote inside an unquoted field stays
         {u"\"open,to end", u"open{**}to end"},  // an unclosed quote runs to the end of the line
+        {u"\"open\r\nx,y", u"open\r\nx,y"},      // ... and no further
+        // A quoted line break stays inside its field, as one LF; the row goes on.
+        {u"1,\"a\r\nb\",2\r\n3,c,4", u"1,a\nb,2\r\n3,c,4"},
+        {u"\"x\ny\rz\r\n\"\"q\"\"\",5", u"x\ny\nz\n\"q\",5"},
         {u"a,b\r\n\"c,d\",e\r\n", u"a,b\r\nc{**}d,e\r\n"},
         {u"a\nb", u"a\r\nb"},
         {u"", u""},
@@ -101,6 +107,7 @@ TEST(Csv, FromListAndRoundTrip) {
         {u"１２,3.5,-1,1e3", u"１２,3.5,-1,1e3"},  // numbers stay bare
         {u"東京{//}大阪,,x", u"\"東京、大阪\",\"\",\"x\""},
         {u"a\r\n\r\nb", u"\"a\"\r\n\r\n\"b\""},      // an empty line stays empty
+        {u"1,a\nb,2", u"1,\"a\nb\",2"},                  // a line break inside an item is quoted
     };
     for (const auto& [table, csv] : cases) {
         const QString t = QString::fromUtf16(table);
@@ -179,8 +186,10 @@ TEST_F(FileForms, ReadingFaultsReport) {
 
 TEST_F(FileForms, WritingFaults) {
     QString reason;
+    // A missing folder is the system's failure, described; only a bad name is BadName.
     EXPECT_EQ(writeEncodedFile(QStringLiteral("x"), TextEncoding::EucJp, path("no/such/folder.txt"), &reason),
-              WriteFailure::BadName);
+              WriteFailure::Other);
+    EXPECT_EQ(reason, errnoDescription(ENOENT));
     EXPECT_EQ(writeEncodedFile(QStringLiteral("x"), TextEncoding::EucJp, QStringLiteral("Q:\\x.txt")),
               WriteFailure::BadName);
     EXPECT_EQ(writeEncodedFile(QStringLiteral("x"), TextEncoding::EucJp, dir.path() + u'/'), WriteFailure::BadName);
@@ -212,8 +221,8 @@ TEST_F(FileForms, Base64ToFileReplacesTheFile) {
     EXPECT_GT(ui.processed, 0);
     EXPECT_TRUE(ui.errors.empty());
 
-    EXPECT_FALSE(base64ToFile(e, QStringLiteral("YWJj"), path("no/such.bin")));
-    EXPECT_EQ(e.lastError.number, 202);
+    EXPECT_FALSE(base64ToFile(e, QStringLiteral("YWJj"), path("no/such.bin")));  // a missing folder
+    EXPECT_EQ(e.lastError.number, 203);
     EXPECT_EQ(lastIcon(), int(Icon::Error));
 }
 
