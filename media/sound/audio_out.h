@@ -3,6 +3,7 @@
 // default is the device, and without one nothing is heard while timing stays.
 #pragma once
 #include <QString>
+#include <vector>
 
 namespace vks::sound {
 
@@ -13,5 +14,10 @@ OutMode outMode();
 QString nextWavFile(const char* kind);
 // Said once a run, the first time a sound finds no device.
 void noteNoDevice();
+
+// The sound system this machine offers, found once without opening anything
+// (trying a missing device makes the sound libraries print their own errors).
+// The output names to try, in order: FluidSynth's drivers, or GStreamer's sinks.
+std::vector<const char*> deviceOutputs(bool gstreamer);
 
 }  // namespace vks::sound

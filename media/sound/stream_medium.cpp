@@ -20,7 +20,7 @@ QByteArray deviceSink(const GstApi& g) {
     static QByteArray chosen;
     static std::once_flag once;
     std::call_once(once, [&g] {
-        for (const char* name : {"pulsesink", "alsasink", "wasapisink", "directsoundsink", "osxaudiosink"}) {
+        for (const char* name : deviceOutputs(true)) {
             GstElement* sink = g.element_factory_make(name, nullptr);
             if (!sink) continue;
             const GstStateChangeReturn r = g.element_set_state(sink, GST_STATE_READY);

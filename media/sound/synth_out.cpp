@@ -127,7 +127,7 @@ std::shared_ptr<SynthOutput> SynthOutput::create(const char* kind, QString* erro
     }
     OutMode mode = outMode();
     if (mode == OutMode::Device) {
-        for (const char* driver : {"pulseaudio", "alsa", "wasapi", "dsound", "coreaudio"}) {
+        for (const char* driver : deviceOutputs(false)) {
             if (api->settings_setstr(out->settings_, "audio.driver", driver) == FLUID_FAILED) continue;
             out->driver_ = api->new_audio_driver(out->settings_, out->synth_);
             if (out->driver_) break;
