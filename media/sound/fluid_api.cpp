@@ -1,24 +1,14 @@
 #include "media/sound/fluid_api.h"
 
 #include <QFileInfo>
-#include <mutex>
 
-#include "platform/lazy_library.h"
+#include "media/sound/library_table.h"
 
 namespace vks::sound {
 
 const FluidApi* fluidApi(QString* why) {
     static LazyLibrary library{{"fluidsynth", 3}, {"libfluidsynth", -1}};
-    static FluidApi api{};
-    static bool ready = false;
-    static QString failure;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        bool all = true;
-        auto get = [&](auto& slot, const char* name) {
-            slot = library.resolve<std::remove_reference_t<decltype(slot)>>(name);
-            if (!slot) all = false;
-        };
+    return libraryTable<FluidApi>(library, [](Binder& get, FluidApi& api, QString*) {
         get(api.new_settings, "new_fluid_settings");
         get(api.delete_settings, "delete_fluid_settings");
         get(api.settings_setstr, "fluid_settings_setstr");
@@ -46,19 +36,14 @@ const FluidApi* fluidApi(QString* why) {
         get(api.player_get_current_tick, "fluid_player_get_current_tick");
         get(api.player_set_loop, "fluid_player_set_loop");
         get(api.player_set_tick_callback, "fluid_player_set_tick_callback");
-        auto setLog = library.resolve<fluid_log_function_t (*)(int, fluid_log_function_t, void*)>(
-            "fluid_set_log_function");
-        if (!all || !setLog) {
-            failure = library.error();
-            return;
-        }
+        fluid_log_function_t (*setLog)(int, fluid_log_function_t, void*) = nullptr;
+        get(setLog, "fluid_set_log_function");
+        if (!get.complete()) return false;
         // The library's own notes (a missing audio server, ...) would reach the
         // script's terminal; failures are reported through our own messages.
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) setLog(level, nullptr, nullptr);
-        ready = true;
-    });
-    if (!ready && why) *why = failure;
-    return ready ? &api : nullptr;
+        return true;
+    }, why);
 }
 
 QString soundFontPath() {

@@ -1,24 +1,13 @@
 #include "media/sound/gst_api.h"
 
-#include <mutex>
-
-#include "platform/lazy_library.h"
+#include "media/sound/library_table.h"
 
 namespace vks::sound {
 
 const GstApi* gstApi(QString* why) {
     static LazyLibrary library{{"gstreamer-1.0", 0}, {"libgstreamer-1.0", -1}};
-    static GstApi api{};
-    static bool ready = false;
-    static QString failure;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        bool all = true;
-        // Functions of GLib and GObject are found through GStreamer, which needs them.
-        auto get = [&](auto& slot, const char* name) {
-            slot = library.resolve<std::remove_reference_t<decltype(slot)>>(name);
-            if (!slot) all = false;
-        };
+    // Functions of GLib and GObject are found through GStreamer, which needs them.
+    return libraryTable<GstApi>(library, [](Binder& get, GstApi& api, QString* failure) {
         get(api.init_check, "gst_init_check");
         get(api.element_factory_make, "gst_element_factory_make");
         get(api.element_set_state, "gst_element_set_state");
@@ -48,20 +37,15 @@ const GstApi* gstApi(QString* why) {
         get(api.signal_emit_by_name, "g_signal_emit_by_name");
         get(api.free, "g_free");
         get(api.error_free, "g_error_free");
-        if (!all) {
-            failure = library.error();
-            return;
-        }
+        if (!get.complete()) return false;
         GError* error = nullptr;
         if (!api.init_check(nullptr, nullptr, &error)) {
-            failure = error ? QString::fromUtf8(error->message) : QStringLiteral("GStreamer");
+            *failure = error ? QString::fromUtf8(error->message) : QStringLiteral("GStreamer");
             if (error) api.error_free(error);
-            return;
+            return false;
         }
-        ready = true;
-    });
-    if (!ready && why) *why = failure;
-    return ready ? &api : nullptr;
+        return true;
+    }, why);
 }
 
 }  // namespace vks::sound

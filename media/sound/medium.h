@@ -23,6 +23,9 @@ public:
     // Stopped once it has played to its end (unless it repeats).
     virtual MediumState state() = 0;
     virtual void setRepeat(bool on) = 0;
+    // Plays another file in its place, reusing what it can; false when it cannot
+    // (the medium is then unusable and is closed).
+    virtual bool reopen(const QString&, QString*) { return false; }
     // 0 to 100.
     virtual void setVolume(int) {}
     virtual int volume() { return 100; }

@@ -92,12 +92,14 @@ void Playback::play(VKS& e, const QString& raw, const QString& value, bool repea
     const QString path = value.trimmed();
     const QString ending = path.right(4).toLower();
     if (ending == u".wav" || ending == u"_win") {
-        sound_.reset();
         const QString file = ending == u".wav" ? toNativePath(path) : soundEventFile(path.left(path.size() - 4));
         // The system's sound call: a missing file plays nothing and says nothing.
-        if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+        if (file.isEmpty() || !QFileInfo(file).isFile()) {
+            sound_.reset();
+            return;
+        }
         QString error;
-        sound_ = openStream(file, "sound", &error);
+        if (!sound_ || !sound_->reopen(file, &error)) sound_ = openStream(file, "sound", &error);
         if (sound_ && repeat) {
             sound_->setRepeat(true);
             repeatFlag_ = true;

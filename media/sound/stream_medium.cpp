@@ -127,36 +127,27 @@ public:
             *error = QStringLiteral("再生の部品（playbin）がありません。");
             return false;
         }
-        gchar* uri = g_.filename_to_uri(QFileInfo(path).absoluteFilePath().toUtf8().constData(), nullptr);
-        if (!uri) {
-            *error = path;
-            return false;
-        }
-        g_.object_set(pipeline_, "uri", uri, nullptr);
-        g_.free(uri);
         if (GstElement* sink = audioSink(g_, kind, &wavFile_)) g_.object_set(pipeline_, "audio-sink", sink, nullptr);
         if (GstElement* video = pacedNothing(g_)) g_.object_set(pipeline_, "video-sink", video, nullptr);
         bus_ = g_.element_get_bus(pipeline_);
         control_ = new LoopControl;
         control_->g = &g_;
         g_.bus_set_sync_handler(bus_, onBusMessage, control_, [](gpointer p) { delete static_cast<LoopControl*>(p); });
-        wanted_ = paused ? MediumState::Paused : MediumState::Playing;
-        g_.element_set_state(pipeline_, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
-        // Opening is done when the first data has arrived (or the file failed).
-        GstState now;
-        if (g_.element_get_state(pipeline_, &now, nullptr, 5000 * kMs) == GST_STATE_CHANGE_FAILURE) {
-            poll();
-            *error = error_.isEmpty() ? QStringLiteral("このファイルは再生できません。") : error_;
-            return false;
-        }
-        poll();
-        if (!error_.isEmpty()) {
-            *error = error_;
-            return false;
-        }
-        // Some formats know their length only after a few frames.
-        for (int i = 0; i < 20 && length() == 0; ++i) QThread::msleep(10);
-        return true;
+        return start(path, error, paused);
+    }
+
+    // Another file through the same pipeline: starting it costs less than a new one.
+    bool reopen(const QString& path, QString* error) override {
+        if (!wavFile_.isEmpty()) return false;  // test output keeps a file for each medium
+        control_->repeat = false;
+        g_.element_set_state(pipeline_, GST_STATE_READY);
+        while (GstMessage* m = g_.bus_pop(bus_)) g_.mini_object_unref(GST_MINI_OBJECT_CAST(m));
+        ended_ = false;
+        error_.clear();
+        tags_.clear();
+        length_ = -1;
+        lastPosition_ = 0;
+        return start(path, error, false);
     }
 
     void resume() override {
@@ -227,6 +218,33 @@ public:
     }
 
 private:
+    bool start(const QString& path, QString* error, bool paused) {
+        gchar* uri = g_.filename_to_uri(QFileInfo(path).absoluteFilePath().toUtf8().constData(), nullptr);
+        if (!uri) {
+            *error = path;
+            return false;
+        }
+        g_.object_set(pipeline_, "uri", uri, nullptr);
+        g_.free(uri);
+        wanted_ = paused ? MediumState::Paused : MediumState::Playing;
+        g_.element_set_state(pipeline_, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+        // Opening is done when the first data has arrived (or the file failed).
+        GstState now;
+        if (g_.element_get_state(pipeline_, &now, nullptr, 5000 * kMs) == GST_STATE_CHANGE_FAILURE) {
+            poll();
+            *error = error_.isEmpty() ? QStringLiteral("このファイルは再生できません。") : error_;
+            return false;
+        }
+        poll();
+        if (!error_.isEmpty()) {
+            *error = error_;
+            return false;
+        }
+        // Some formats know their length only after a few frames.
+        for (int i = 0; i < 20 && length() == 0; ++i) QThread::msleep(10);
+        return true;
+    }
+
     // Reads what the pipeline reported meanwhile, without waiting.
     void poll() {
         while (GstMessage* m = g_.bus_pop(bus_)) {
