@@ -31,7 +31,7 @@ public:
         }
         file_ = readMidiFile(f.readAll());
         if (!file_.valid) {
-            *error = QStringLiteral("MIDI ファイルとして読めません。");
+            *error = QStringLiteral("MIDI ファイルとして読めません。\n") + path;
             return false;
         }
         out_ = SynthOutput::create("midi", error);
@@ -39,7 +39,7 @@ public:
         const FluidApi& api = out_->api();
         player_ = api.new_player(out_->synth());
         if (!player_ || api.player_add_mem(player_, file_.smf.constData(), size_t(file_.smf.size())) == FLUID_FAILED) {
-            *error = QStringLiteral("MIDI ファイルとして読めません。");
+            *error = QStringLiteral("MIDI ファイルとして読めません。\n") + path;
             return false;
         }
         total_ = int(std::min<qint64>(file_.totalTicks, INT_MAX));

@@ -230,14 +230,11 @@ private:
         g_.element_set_state(pipeline_, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
         // Opening is done when the first data has arrived (or the file failed).
         GstState now;
-        if (g_.element_get_state(pipeline_, &now, nullptr, 5000 * kMs) == GST_STATE_CHANGE_FAILURE) {
-            poll();
-            *error = error_.isEmpty() ? QStringLiteral("このファイルは再生できません。") : error_;
-            return false;
-        }
+        const bool failed = g_.element_get_state(pipeline_, &now, nullptr, 5000 * kMs) == GST_STATE_CHANGE_FAILURE;
         poll();
-        if (!error_.isEmpty()) {
-            *error = error_;
+        if (failed || !error_.isEmpty()) {
+            // The decoders' own reasons are in English and technical: the user learns which file.
+            *error = QStringLiteral("再生できないファイルです。\n") + path;
             return false;
         }
         // Some formats know their length only after a few frames.
