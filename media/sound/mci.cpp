@@ -55,7 +55,9 @@ QString open(const QStringList& w) {
     const QString ending = path.right(4).toLower();
     const bool midi = type == u"sequencer" || ending == u".mid" || ending == u".rmi" || ending == u".rim";
     QString error;
-    std::unique_ptr<Medium> m = midi ? openMidi(path, &error, true) : openStream(path, "video", &error, true);
+    std::unique_ptr<Medium> m;
+    if (!midi) m = openStream(path, "video", &error, true);
+    else if (const auto synth = Playback::instance().fileSynth(&error)) m = openMidi(path, synth, &error, true);
     if (!m) return QString();
     Playback::instance().named(alias) = std::move(m);
     heldAtStart().insert(lower(alias));

@@ -37,7 +37,10 @@ public:
 // Opens a file through GStreamer and starts it (or holds it at its start); null with *error on failure.
 // `kind` names the WAV file in test output.
 std::unique_ptr<Medium> openStream(const QString& path, const char* kind, QString* error, bool paused = false);
-// Opens a Standard MIDI file through FluidSynth and starts it.
-std::unique_ptr<Medium> openMidi(const QString& path, QString* error, bool paused = false);
+class SynthOutput;
+// Opens a Standard MIDI file and starts it on the synthesizer given (kept open
+// between files: loading the sound font takes long).
+std::unique_ptr<Medium> openMidi(const QString& path, const std::shared_ptr<SynthOutput>& synth, QString* error,
+                                 bool paused = false);
 
 }  // namespace vks::sound

@@ -20,10 +20,10 @@ public:
             out_->api().player_stop(player_);
             out_->api().delete_player(player_);
         }
-        if (out_) out_->silence();
+        if (out_) out_->reset();
     }
 
-    bool open(const QString& path, QString* error, bool paused) {
+    bool open(const QString& path, const std::shared_ptr<SynthOutput>& synth, QString* error, bool paused) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             *error = path;
@@ -34,8 +34,8 @@ public:
             *error = QStringLiteral("MIDI ファイルとして読めません。\n") + path;
             return false;
         }
-        out_ = SynthOutput::create("midi", error);
-        if (!out_) return false;
+        out_ = synth;
+        out_->reset();
         const FluidApi& api = out_->api();
         player_ = api.new_player(out_->synth());
         if (!player_ || api.player_add_mem(player_, file_.smf.constData(), size_t(file_.smf.size())) == FLUID_FAILED) {
@@ -122,9 +122,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Medium> openMidi(const QString& path, QString* error, bool paused) {
+std::unique_ptr<Medium> openMidi(const QString& path, const std::shared_ptr<SynthOutput>& synth, QString* error,
+                                 bool paused) {
     auto medium = std::make_unique<MidiMedium>();
-    if (!medium->open(path, error, paused)) return nullptr;
+    if (!medium->open(path, synth, error, paused)) return nullptr;
     return medium;
 }
 

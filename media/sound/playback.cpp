@@ -68,7 +68,9 @@ bool Playback::start(VKS&, int kind, const QString& path, bool repeat, QString* 
     media_[kind].reset();
     slots_[kind] = 0;
     std::unique_ptr<Medium> m;
-    if (kind == kMidi) m = openMidi(path, error);
+    if (kind == kMidi) {
+        if (const std::shared_ptr<SynthOutput> synth = fileSynth(error)) m = openMidi(path, synth, error);
+    }
     else m = openStream(path, kind == kMp3 ? "mp3" : "video", error);
     if (!m) return false;
     if (repeat) m->setRepeat(true);
@@ -173,8 +175,11 @@ void Playback::stop(int kind) {
         media_[k].reset();
         slots_[k] = 0;
     }
-    if (notes_) {
-        notes_.reset();
+    // The music device closes: what it plays ends and its instruments start afresh.
+    // The synthesizer itself is kept for the next 演奏 (opening it takes long).
+    if (notesOpen_) {
+        notes_->reset();
+        notesOpen_ = false;
         ++notesGeneration_;
     }
     if (repeatFlag_) {
@@ -202,7 +207,13 @@ QString Playback::status(int kind) {
 
 std::shared_ptr<SynthOutput> Playback::notesDevice(QString* error) {
     if (!notes_) notes_ = SynthOutput::create("notes", error);
+    notesOpen_ = notes_ != nullptr;
     return notes_;
+}
+
+std::shared_ptr<SynthOutput> Playback::fileSynth(QString* error) {
+    if (!fileSynth_) fileSynth_ = SynthOutput::create("midi", error);
+    return fileSynth_;
 }
 
 std::unique_ptr<Medium>& Playback::named(const QString& alias) {
@@ -245,6 +256,8 @@ void Playback::endRun(VKS& e) {
     stop(kAll);
     named_.clear();
     slots_[0] = 0;
+    notes_.reset();
+    fileSynth_.reset();
 }
 
 }  // namespace vks::sound

@@ -42,6 +42,8 @@ public:
 
     // The music device of 演奏, opened on first use; null with *error.
     std::shared_ptr<SynthOutput> notesDevice(QString* error);
+    // The synthesizer of MIDI files, opened on first use and kept for the run.
+    std::shared_ptr<SynthOutput> fileSynth(QString* error);
     // Changes whenever 停止 closes the music device: a running 演奏 ends then.
     int notesGeneration() const { return notesGeneration_; }
 
@@ -64,6 +66,8 @@ private:
     QString midiTitle_;
     QString mp3Path_;
     std::shared_ptr<SynthOutput> notes_;
+    std::shared_ptr<SynthOutput> fileSynth_;
+    bool notesOpen_ = false;
     int notesGeneration_ = 0;
     std::vector<std::pair<QString, std::unique_ptr<Medium>>> named_;
 };

@@ -155,4 +155,8 @@ void SynthOutput::silence() {
     if (synth_) api_.synth_all_sounds_off(synth_, -1);
 }
 
+void SynthOutput::reset() {
+    if (synth_) api_.synth_system_reset(synth_);
+}
+
 }  // namespace vks::sound

@@ -22,6 +22,8 @@ public:
     fluid_synth_t* synth() const { return synth_; }
     // Every note off at once (and sustained sounds cut).
     void silence();
+    // Silence, and every channel back to its first instrument and settings.
+    void reset();
 
 private:
     explicit SynthOutput(const FluidApi& api);
