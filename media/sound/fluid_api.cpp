@@ -31,6 +31,7 @@ const FluidApi* fluidApi(QString* why) {
         get(api.player_add_mem, "fluid_player_add_mem");
         get(api.player_play, "fluid_player_play");
         get(api.player_stop, "fluid_player_stop");
+        get(api.player_join, "fluid_player_join");
         get(api.player_seek, "fluid_player_seek");
         get(api.player_get_status, "fluid_player_get_status");
         get(api.player_get_current_tick, "fluid_player_get_current_tick");

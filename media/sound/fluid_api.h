@@ -29,6 +29,7 @@ struct FluidApi {
     int (*player_add_mem)(fluid_player_t*, const void*, size_t);
     int (*player_play)(fluid_player_t*);
     int (*player_stop)(fluid_player_t*);
+    int (*player_join)(fluid_player_t*);
     int (*player_seek)(fluid_player_t*, int);
     int (*player_get_status)(fluid_player_t*);
     int (*player_get_current_tick)(fluid_player_t*);

@@ -17,7 +17,10 @@ class MidiMedium final : public Medium {
 public:
     ~MidiMedium() override {
         if (player_) {
+            // The player's hook runs on the synthesizer's thread: it has stopped
+            // calling it once the player has come to rest.
             out_->api().player_stop(player_);
+            out_->api().player_join(player_);
             out_->api().delete_player(player_);
         }
         if (out_) out_->reset();
