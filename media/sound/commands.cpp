@@ -3,6 +3,7 @@
 
 #include "engine/event_wait.h"
 #include "engine/vks.h"
+#include "language/statement.h"
 #include "language/verb_tables.h"
 #include "media/sound/hooks.h"
 #include "media/sound/notes.h"
@@ -16,10 +17,18 @@ QString mciCommand(VKS& e, const QString& command);
 
 namespace {
 
-void commandPlay(VKS& e) { Playback::instance().play(e, e.stmt.arg1, e.evalArg(e.stmt.arg1), false); }
+// 再生 and リピート再生: the path (or a CD phrase), and for a video the object
+// it would be shown in ("で"), which is taken out of the path's way.
+void play(VKS& e, bool repeat) {
+    QString with = QStringLiteral("で");
+    extractArgs(e.stmt, {&with});
+    Playback::instance().play(e, e.stmt.arg1, e.evalArg(e.stmt.arg1), repeat);
+}
+
+void commandPlay(VKS& e) { play(e, false); }
 VKS_COMMAND(500, commandPlay);
 
-void commandPlayRepeat(VKS& e) { Playback::instance().play(e, e.stmt.arg1, e.evalArg(e.stmt.arg1), true); }
+void commandPlayRepeat(VKS& e) { play(e, true); }
 VKS_COMMAND(501, commandPlayRepeat);
 
 // The media word as written, or its value (「MIDI」, a variable).
