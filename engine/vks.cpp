@@ -17,6 +17,7 @@
 #include "language/conditions.h"
 #include "language/lists.h"
 #include "language/plans.h"
+#include "media/sound/hooks.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -639,7 +640,10 @@ void VKS::resetRunState() {
     reseedRandom();
 }
 
-void VKS::endRun() { objects->endRun(*this); }
+void VKS::endRun() {
+    objects->endRun(*this);
+    if (SoundHooks::endRun) SoundHooks::endRun(*this);
+}
 
 void VKS::doPause() {
     if (engineState == 2) {

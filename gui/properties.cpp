@@ -12,6 +12,7 @@
 #include "language/lists.h"
 #include "language/numbers.h"
 #include "language/resources.h"
+#include "media/sound/hooks.h"
 
 namespace vks::gui {
 namespace {
@@ -382,7 +383,10 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
         word = trimSpaces(text);
         head = lastObjectName_;
     } else {
-        if (otherOwner(head)) return kNo;
+        if (otherOwner(head)) {
+            if (!SoundHooks::property) return kNo;
+            return SoundHooks::property(e_, head, word, read, value);
+        }
         id = findObject(head, quiet);
         if (!id) return read ? kNo : QString();
         if (record(id)->kind == Kind::Window) {

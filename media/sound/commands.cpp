@@ -1,0 +1,90 @@
+// 再生, リピート再生, 一時停止, 停止, 演奏, and the hooks the engine calls.
+#include <QElapsedTimer>
+
+#include "engine/event_wait.h"
+#include "engine/vks.h"
+#include "language/statement.h"
+#include "language/verb_tables.h"
+#include "media/sound/hooks.h"
+#include "media/sound/notes.h"
+#include "media/sound/playback.h"
+#include "media/sound/synth_out.h"
+
+namespace vks::sound {
+
+QString mediaProperty(VKS& e, const QString& head, const QString& word, bool read, const QString& raw);
+QString mciCommand(VKS& e, const QString& command);
+
+namespace {
+
+// 再生 and リピート再生: the path (or a CD phrase), and for a video the object
+// it would be shown in ("で"), which is taken out of the path's way.
+void play(VKS& e, bool repeat) {
+    QString with = QStringLiteral("で");
+    extractArgs(e.stmt, {&with});
+    Playback::instance().play(e, e.stmt.arg1, e.evalArg(e.stmt.arg1), repeat);
+}
+
+void commandPlay(VKS& e) { play(e, false); }
+VKS_COMMAND(500, commandPlay);
+
+void commandPlayRepeat(VKS& e) { play(e, true); }
+VKS_COMMAND(501, commandPlayRepeat);
+
+// The media word as written, or its value (「MIDI」, a variable).
+int kindArgument(VKS& e) {
+    const int kind = mediaKindOf(e.stmt.arg1);
+    return kind != kAll || e.stmt.arg1.isEmpty() ? kind : mediaKindOf(e.evalArg(e.stmt.arg1));
+}
+
+void commandPause(VKS& e) { Playback::instance().pause(kindArgument(e)); }
+VKS_COMMAND(502, commandPause);
+
+void commandStop(VKS& e) { Playback::instance().stop(kindArgument(e)); }
+VKS_COMMAND(503, commandStop);
+
+// 演奏: plays the music text and returns when it has ended; event procedures
+// run meanwhile, and a stop (or 停止 closing the device) ends it.
+void commandMusic(VKS& e) {
+    Playback& playback = Playback::instance();
+    QString error;
+    const std::shared_ptr<SynthOutput> device = playback.notesDevice(&error);
+    if (!device) {
+        e.reportError(499, Icon::Information, error);
+        return;
+    }
+    const QString text = e.evalArg(e.stmt.arg1);
+    const int generation = playback.notesGeneration();
+    QElapsedTimer clock;
+    clock.start();
+    NoteHost host;
+    host.now = [&clock] { return clock.elapsed(); };
+    host.pass = [&] {
+        if (e.stopping() || playback.notesGeneration() != generation) return false;
+        return waitWithEvents(e, 10, {}, 10) && playback.notesGeneration() == generation;
+    };
+    const FluidApi& api = device->api();
+    fluid_synth_t* synth = device->synth();
+    host.send = [&api, synth](quint8 status, quint8 d1, quint8 d2) {
+        const int channel = status & 0x0F;
+        switch (status & 0xF0) {
+        case 0x90: api.synth_noteon(synth, channel, d1, d2); break;
+        case 0x80: api.synth_noteoff(synth, channel, d1); break;
+        case 0xC0: api.synth_program_change(synth, channel, d1); break;
+        default: break;
+        }
+    };
+    host.report = [&e](const QString& text) { e.reportError(text, Icon::Information); };
+    playNotes(text, e.settings.musicInstrument, e.settings.musicTempo, host);
+}
+VKS_COMMAND(504, commandMusic);
+
+const bool installed [[maybe_unused]] = [] {
+    VKS::mediaCommand = mciCommand;
+    SoundHooks::property = mediaProperty;
+    SoundHooks::endRun = [](VKS& e) { Playback::instance().endRun(e); };
+    return true;
+}();
+
+}  // namespace
+}  // namespace vks::sound
