@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <functional>
 
+class QImage;
+
 namespace vks::gui {
 
 using ObjId = quint32;
@@ -130,6 +132,9 @@ public:
     virtual void sendKeys(const QList<UiEvent>& keys) = 0;
     // Colour of a point of an object's drawing (the language's colour number).
     virtual qint32 pixel(ObjId id, int x, int y) const = 0;
+    // The object's drawing surface (media/surface.h) changed: show it over the
+    // object's background and picture. The image lives until the object goes.
+    virtual void showSurface(ObjId, const QImage*) {}
 
     // ---- the event loop
     // Lets pending events run once.

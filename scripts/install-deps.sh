@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # core and widgets
   qt6-base-dev qt6-base-dev-tools libqt6svg6
+  # text on drawings
+  libfreetype-dev libfontconfig-dev
   # text
   libpcre2-dev
   # archives

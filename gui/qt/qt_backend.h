@@ -60,6 +60,7 @@ public:
     void repaint(ObjId id) override;
     void sendKeys(const QList<UiEvent>& keys) override;
     qint32 pixel(ObjId id, int x, int y) const override;
+    void showSurface(ObjId id, const QImage* image) override;
     void processEvents() override;
     void wait(int millis, const std::function<bool()>& done) override;
     bool eventsPossible() const override;
