@@ -1,5 +1,6 @@
 // The turtle: 右へ, 左へ, 前へ, 後ろへ, 枝, 出て, 隠れ, 上げ, 下げ, 進, the
 // setting items that steer it (形, 位置, 場所, 向き, 太さ) and カメの色.
+#include <QString>
 #include <cmath>
 
 #include "commands/drawing_common.h"
@@ -57,7 +58,8 @@ void moveTurtle(VKS& e, Drawing& d, double distance) {
     gui::ObjectRecord* r = d.g.record(target);
     if (!r) return;
     const float x = float(r->drawX), y = float(r->drawY);
-    const double nx = x + dx, ny = y - dy;
+    // The pen keeps single precision, as the turtle has always counted (seven digits).
+    const double nx = QString::number(x + dx, 'g', 7).toDouble(), ny = QString::number(y - dy, 'g', 7).toDouble();
     if (d.penDown) {
         if (draw::Surface* s = d.surface(target)) {
             s->line(x, y, nx, ny, draw::rgbOf(e.settings.penColor), d.width(target));

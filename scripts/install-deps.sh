@@ -31,6 +31,8 @@ PACKAGES=(
   libx11-6 libxtst6
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 hyperfine
+  # the drawing benchmark compares with Pillow
+  python3-pil
 )
 
 # One dpkg query for all packages; a package that is not installed prints

@@ -31,7 +31,7 @@ public:
         s = s.expandedTo(QSize(0, 0));
         QImage next(s, kFormat);
         next.fill(Qt::transparent);
-        if (!image_.isNull()) {
+        if (!image_.isNull() && !next.isNull()) {
             QPainter p(&next);
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(0, 0, image_);
@@ -42,12 +42,14 @@ public:
     void clear() override { image_.fill(Qt::transparent); }
 
     void line(double x1, double y1, double x2, double y2, quint32 rgb, double width) override {
+        if (image_.isNull()) return;
         QPainter p(&image_);
         p.setPen(pen(rgb, width));
         p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
     }
 
     void ellipse(double x, double y, double w, double h, quint32 rgb, double width, bool filled) override {
+        if (image_.isNull()) return;
         QPainter p(&image_);
         p.setPen(pen(rgb, width));
         if (filled) p.setBrush(colorOf(rgb));
@@ -56,6 +58,7 @@ public:
 
     void box(double x1, double y1, double x2, double y2, quint32 rgb, double width, bool filled) override {
         const QRectF r = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+        if (image_.isNull()) return;
         QPainter p(&image_);
         if (filled) {
             p.fillRect(QRect(int(std::floor(r.x())), int(std::floor(r.y())), int(std::lround(r.width())), int(std::lround(r.height()))),
@@ -72,6 +75,7 @@ public:
             if (image_.rect().contains(px, py)) reinterpret_cast<QRgb*>(image_.scanLine(py))[px] = rgb | 0xFF000000u;
             return;
         }
+        if (image_.isNull()) return;
         QPainter p(&image_);
         p.setPen(Qt::NoPen);
         p.setBrush(colorOf(rgb));
@@ -116,6 +120,7 @@ public:
     void paint(const Surface& source, double x, double y, double w, double h) override {
         const QImage* src = source.image();
         if (!src || src->isNull()) return;
+        if (image_.isNull()) return;
         QPainter p(&image_);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         if (w < 0 || h < 0) p.drawImage(QPointF(x, y), *src);
