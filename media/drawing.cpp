@@ -118,7 +118,14 @@ Surface* Drawing::flattened(ObjId id) {
 }
 
 void Drawing::changed(ObjId id) {
-    if (Surface* s = existing(id)) g.backend().showSurface(id, s->image());
+    Surface* s = existing(id);
+    if (!s) return;
+    g.backend().showSurface(id, s->image());
+    // The main window appears with the first drawing on it, as with the first control.
+    const gui::ObjectRecord* r = g.record(id);
+    const ObjId main = g.mainWindow();
+    if (r && r->kind != Kind::Turtle && r->window == main && !g.backend().get(main, Prop::Visible).toBool())
+        g.backend().set(main, Prop::Visible, true);
 }
 
 qint32 Drawing::pixel(ObjId id, int x, int y) {
