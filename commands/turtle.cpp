@@ -149,7 +149,7 @@ void commandAdvance(VKS& e) {
     extractArgs(e.stmt, {&by});
     const double distance = by.isEmpty() ? 0 : e.evalNumber(by);
     const ObjId id = d->g.findObject(e.stmt.arg1, true);
-    const QString way = e.evalArg(e.stmt.arg2);
+    const QString way = trimLine(e.stmt.arg2);
     double step = distance;
     if (way == u"右") turnTurtle(e, *d, -90);
     else if (way == u"左") turnTurtle(e, *d, 90);

@@ -150,14 +150,10 @@ public:
     virtual QPoint cursorPos() const = 0;
     virtual QStringList fontFamilies() const = 0;
 
-    // ---- text search and picture files of objects
+    // ---- text search in objects (pictures are saved by the drawing group, media/drawing.h)
     // The find (or, with `replace`, the replace) dialog on a text object, opened
     // with `find` and `replacement` filled in; returns when it is closed.
     virtual void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) = 0;
-    // Writes what the object shows (a window: its inner area) as a picture
-    // file: PNG for ".png", JPEG for ".jpg"/".jpeg" at `jpegQuality`, a
-    // bitmap for any other name. False when it cannot be written.
-    virtual bool savePicture(ObjId id, const QString& file, int jpegQuality) = 0;
 
     // ---- the mouse pointer of the whole program, shown over every window
     // and control (a pointer number; 99 a picture file; 0 gives each object

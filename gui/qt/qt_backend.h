@@ -70,7 +70,6 @@ public:
     QStringList fontFamilies() const override;
     // gui/qt/qt_find_save.cpp
     void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
-    bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
     bool setApplicationCursor(int pointer, const QString& file) override;
     int applicationCursor() const override { return appCursor_; }
 
