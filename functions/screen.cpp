@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/vks.h"
+#include "media/drawing.h"
 #include "gui/gui_objects.h"
 #include "gui/x11_desktop.h"
 #include "language/colors.h"
@@ -77,7 +78,8 @@ void functionPointColor(VKS& e) {
             y = r->drawY;
         }
     }
-    e.functionResult = colorToText(g->backend().pixel(target, int(std::lround(x)), int(std::lround(y))));
+    draw::Drawing* d = draw::Drawing::of(e);
+    e.functionResult = colorToText(d->pixel(target, int(std::lround(x)), int(std::lround(y))));
 }
 VKS_FUNCTION(207, functionPointColor);
 

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <functional>
 
+class QImage;
+
 namespace vks::gui {
 
 using ObjId = quint32;
@@ -130,6 +132,9 @@ public:
     virtual void sendKeys(const QList<UiEvent>& keys) = 0;
     // Colour of a point of an object's drawing (the language's colour number).
     virtual qint32 pixel(ObjId id, int x, int y) const = 0;
+    // The object's drawing surface (media/surface.h) changed: show it over the
+    // object's background and picture. The image lives until the object goes.
+    virtual void showSurface(ObjId, const QImage*) {}
 
     // ---- the event loop
     // Lets pending events run once.
@@ -145,14 +150,10 @@ public:
     virtual QPoint cursorPos() const = 0;
     virtual QStringList fontFamilies() const = 0;
 
-    // ---- text search and picture files of objects
+    // ---- text search in objects (pictures are saved by the drawing group, media/drawing.h)
     // The find (or, with `replace`, the replace) dialog on a text object, opened
     // with `find` and `replacement` filled in; returns when it is closed.
     virtual void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) = 0;
-    // Writes what the object shows (a window: its inner area) as a picture
-    // file: PNG for ".png", JPEG for ".jpg"/".jpeg" at `jpegQuality`, a
-    // bitmap for any other name. False when it cannot be written.
-    virtual bool savePicture(ObjId id, const QString& file, int jpegQuality) = 0;
 
     // ---- the mouse pointer of the whole program, shown over every window
     // and control (a pointer number; 99 a picture file; 0 gives each object

@@ -82,6 +82,10 @@ public:
     ObjId currentWindow() const;
     void setCurrentWindow(ObjId window);
     ObjId drawTarget() const;
+    void setDrawTarget(ObjId id) { drawTarget_ = id; }
+    ObjId currentTurtle() const { return alive(currentTurtle_) ? currentTurtle_ : 0; }
+    // The drawing group's state for this model (media/drawing.h); made on first use.
+    std::shared_ptr<void> drawingState;
     ObjId topicObject() const { return alive(topic_) ? topic_ : 0; }
     void setTopic(ObjId id, const QString& name) {
         topic_ = id;

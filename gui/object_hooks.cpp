@@ -2,6 +2,7 @@
 // commands' hooks when the object model is linked in.
 #include "commands/object_hooks.h"
 #include "engine/vks.h"
+#include "media/drawing.h"
 #include "gui/gui_objects.h"
 #include "language/lists.h"
 #include "platform/paths.h"
@@ -110,7 +111,7 @@ ObjectAnswer savePicture(VKS& e, const QString& name, const QString& file) {
     if (r->kind != Kind::Window && r->kind != Kind::Picture && r->kind != Kind::Image) return ObjectAnswer::OtherKind;
     // A picture that cannot be written is passed over without a message.
     const QString path = toNativePath(file);
-    if (!path.isEmpty()) g->backend().savePicture(id, path, e.settings.jpegQuality);
+    if (!path.isEmpty()) draw::saveDrawing(e, id, path);
     return ObjectAnswer::Done;
 }
 

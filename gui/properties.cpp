@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/vks.h"
+#include "media/drawing.h"
 #include "gui/kinds.h"
 #include "gui/property_store.h"
 #include "gui/property_words.h"
@@ -261,6 +262,7 @@ bool PropertyWords::setCommon(const QString& w, const SetValue& v) {
     if (w == u"絵") {
         if (r_.kind == Kind::Button) set(Prop::Graphical, !v.value.isEmpty());
         set(Prop::Picture, v.value);
+        draw::pictureAssigned(o_.engine(), id_, v.value);
         return true;
     }
     if (w == u"タブインデックス") {

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # core and widgets
   qt6-base-dev qt6-base-dev-tools libqt6svg6
+  # text on drawings
+  libfreetype-dev libfontconfig-dev
   # text
   libpcre2-dev
   # archives
@@ -33,6 +35,8 @@ PACKAGES=(
   python3-pyftpdlib
   # other readers of the LZH and CAB archives the program writes (tests)
   lhasa cabextract
+  # the drawing benchmark compares with Pillow
+  python3-pil
 )
 
 # One dpkg query for all packages; a package that is not installed prints

@@ -91,7 +91,6 @@ public:
     // dialog's buttons: the find dialog finds the next match once and closes.
     void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
     // Headless objects show only their background colour; that is what is written.
-    bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
     // A picture pointer must exist as a file, as on screen.
     bool setApplicationCursor(int pointer, const QString& file) override;
     int applicationCursor() const override { return appCursor_; }

@@ -1032,6 +1032,14 @@ qint32 QtBackend::pixel(ObjId id, int x, int y) const {
     return fromQColor(image.pixelColor(0, 0));
 }
 
+void QtBackend::showSurface(ObjId id, const QImage* image) {
+    QWidget* w = containerWidget(id);
+    if (auto* view = dynamic_cast<SurfaceView*>(w)) {
+        view->surface = image;
+        w->update();
+    }
+}
+
 // ---------------------------------------------------------------- the event loop
 
 void QtBackend::processEvents() { QApplication::processEvents(); }

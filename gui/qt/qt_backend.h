@@ -60,6 +60,7 @@ public:
     void repaint(ObjId id) override;
     void sendKeys(const QList<UiEvent>& keys) override;
     qint32 pixel(ObjId id, int x, int y) const override;
+    void showSurface(ObjId id, const QImage* image) override;
     void processEvents() override;
     void wait(int millis, const std::function<bool()>& done) override;
     bool eventsPossible() const override;
@@ -69,7 +70,6 @@ public:
     QStringList fontFamilies() const override;
     // gui/qt/qt_find_save.cpp
     void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
-    bool savePicture(ObjId id, const QString& file, int jpegQuality) override;
     bool setApplicationCursor(int pointer, const QString& file) override;
     int applicationCursor() const override { return appCursor_; }
 

@@ -7,7 +7,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QImage>
-#include <QImageWriter>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -108,25 +107,6 @@ void QtBackend::showFind(ObjId id, const QString& find, const QString& replaceme
     layout->addWidget(buttons);
     // The script waits until the dialog closes; events run meanwhile.
     dialog.exec();
-}
-
-bool QtBackend::savePicture(ObjId id, const QString& file, int jpegQuality) {
-    QWidget* w = containerWidget(id);
-    if (!w) return false;
-    processEvents();
-    const QImage image = w->grab().toImage();
-    if (image.isNull()) return false;
-    const QString lower = file.toLower();
-    QImageWriter writer(file);
-    if (lower.endsWith(QStringLiteral(".png"))) {
-        writer.setFormat("png");
-    } else if (lower.endsWith(QStringLiteral(".jpg")) || lower.endsWith(QStringLiteral(".jpeg"))) {
-        writer.setFormat("jpeg");
-        writer.setQuality(std::clamp(jpegQuality, 0, 100));
-    } else {
-        writer.setFormat("bmp");
-    }
-    return writer.write(image.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace vks::gui

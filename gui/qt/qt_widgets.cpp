@@ -18,7 +18,7 @@ namespace vks::gui {
 
 VksWindow::VksWindow(ObjId id) {
     setProperty("vksId", id);
-    auto* area = new QWidget(this);
+    auto* area = new DrawArea(this);
     area->setProperty("vksId", id);
     area->setAutoFillBackground(true);
     area->setMouseTracking(true);
@@ -43,18 +43,26 @@ void PictureBox::setPicture(const QPixmap& p, bool autoSize) {
     update();
 }
 
+void DrawArea::paintEvent(QPaintEvent*) {
+    if (!surface) return;
+    QPainter p(this);
+    p.drawImage(0, 0, *surface);
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (picture.isNull()) return;
     QPainter p(this);
-    p.drawPixmap(contentsRect().topLeft(), picture);
+    if (!picture.isNull()) p.drawPixmap(contentsRect().topLeft(), picture);
+    if (surface) p.drawImage(contentsRect().topLeft(), *surface);
 }
 
 void ImageBox::paintEvent(QPaintEvent*) {
-    if (picture.isNull()) return;
     QPainter p(this);
-    if (stretch) p.drawPixmap(rect(), picture);
-    else p.drawPixmap(0, 0, picture);
+    if (!picture.isNull()) {
+        if (stretch) p.drawPixmap(rect(), picture);
+        else p.drawPixmap(0, 0, picture);
+    }
+    if (surface) p.drawImage(0, 0, *surface);
 }
 
 ShapeWidget::ShapeWidget(QWidget* parent, bool isLine) : QWidget(parent), line(isLine) {
@@ -88,6 +96,11 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
 
 void TurtleBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (surface) {
+        // The turtle's picture: turned with the heading, or one the script gave it.
+        p.drawImage(rect(), *surface);
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     const double w = r.width(), h = r.height();

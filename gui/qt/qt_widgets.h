@@ -12,6 +12,21 @@ namespace vks::gui {
 
 class QtBackend;
 
+// A widget that shows an object's drawing surface over its background and picture.
+struct SurfaceView {
+    virtual ~SurfaceView() = default;
+    const QImage* surface = nullptr;
+};
+
+// The inner area of a script window.
+class DrawArea : public QWidget, public SurfaceView {
+public:
+    explicit DrawArea(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A script window: a top-level window whose inner area holds the controls.
 class VksWindow : public QMainWindow {
 public:
@@ -27,7 +42,7 @@ protected:
 };
 
 // A picture box: a filled area that shows a picture and may size itself to it.
-class PictureBox : public QFrame {
+class PictureBox : public QFrame, public SurfaceView {
 public:
     explicit PictureBox(QWidget* parent) : QFrame(parent) {}
     void setPicture(const QPixmap& p, bool autoSize);
@@ -38,7 +53,7 @@ protected:
 };
 
 // An image: a picture without a window of its own, natural size or stretched.
-class ImageBox : public QWidget {
+class ImageBox : public QWidget, public SurfaceView {
 public:
     explicit ImageBox(QWidget* parent) : QWidget(parent) {}
     QPixmap picture;
@@ -64,7 +79,7 @@ protected:
 };
 
 // The turtle: a small picture of a turtle seen from above, head up.
-class TurtleBox : public QWidget {
+class TurtleBox : public QWidget, public SurfaceView {
 public:
     explicit TurtleBox(QWidget* parent) : QWidget(parent) {}
 
