@@ -29,6 +29,8 @@ PACKAGES=(
   libx11-6 libxtst6
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 hyperfine
+  # printed PDF files read back in tests
+  poppler-utils
 )
 
 # One dpkg query for all packages; a package that is not installed prints
