@@ -240,6 +240,8 @@ public:
         (void)window, (void)pictureFile, (void)tip;
     }
     virtual void hideTrayIcon() {}
+    // A message in a balloon at the icon.
+    virtual void showTrayBalloon(const QString& title, const QString& text) { (void)title, (void)text; }
 
     // ---- common dialogs: false when cancelled
     virtual bool showDialog(DialogRequest& request) { (void)request; return false; }

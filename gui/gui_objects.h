@@ -196,7 +196,7 @@ private:
     struct Tray {
         bool shown = false;
         ObjId window = 0;
-        QString picture, tip;
+        QString picture, tip, balloon;
     } tray_;
 };
 

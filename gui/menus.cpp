@@ -40,16 +40,14 @@ void GuiObjects::createTopMenu(const QString& titleText) {
 void GuiObjects::addMenuLine(const QString& lineText) {
     const QString line = trimSpaces(lineText);
     ObjectRecord* w = record(menuWindow_);
-    // Lines before any top menu, or after the window went, have nowhere to go.
-    if (!w || menuStack_.isEmpty() || line.isEmpty()) {
-        if (line.startsWith(u'＜') || line.startsWith(u'<')) return;
-        if (!w || menuStack_.isEmpty()) return;
-    }
+    // Lines before any top menu, after more "＜" than open menus, or after the
+    // window went, have nowhere to go: they are dropped.
+    if (!w || menuStack_.isEmpty()) return;
     const QChar first = line.isEmpty() ? QChar() : line[0];
     if (first == u'＜' || first == u'<') {
-        // One level closed per mark; the top menu itself stays the last open one.
+        // One level closed per mark.
         const qsizetype marks = line.count(first);
-        for (qsizetype i = 0; i < marks && menuStack_.size() > 1; ++i) {
+        for (qsizetype i = 0; i < marks && !menuStack_.isEmpty(); ++i) {
             menuStack_.removeLast();
             menuPath_.removeLast();
         }

@@ -78,6 +78,21 @@ void changePrinter(GuiObjects& g, const QString& name) {
 
 bool pdfFileReady = false;
 
+// The print and page setup dialogs start from the application's printer.
+DialogRequest printerRequest(GuiObjects& g, DialogKind kind, const QString& title) {
+    const PrinterSetup& s = currentSetup(g);
+    DialogRequest r;
+    r.kind = kind;
+    r.title = title;
+    r.printers = printers(g);
+    r.printer = s.name;
+    r.copies = s.copies;
+    r.orientation = s.orientation;
+    r.fileName = QString::number(s.paper);
+    for (int i = 0; i < 4; ++i) r.margins[i] = s.margins[i];
+    return r;
+}
+
 }  // namespace
 
 bool selectPrinter(GuiObjects& g, int n) {
@@ -148,13 +163,8 @@ bool setPrinterWord(GuiObjects& g, const QString& w, const SetValue& v) {
 
 bool DialogRunner::choosePrinter() {
     PrinterSetup& s = currentSetup(g_);
-    DialogRequest r;
-    r.kind = DialogKind::Printer;
-    r.title = QStringLiteral("印刷");
-    r.printers = printers(g_);
-    r.printer = s.name;
-    r.copies = s.copies;
-    r.orientation = s.orientation;
+    DialogRequest r = printerRequest(g_, DialogKind::Printer, QStringLiteral("印刷"));
+    r.fileName.clear();
     if (!show(r)) return false;
     QString chosen = s.name;
     if (r.typed) {
@@ -207,14 +217,7 @@ bool DialogRunner::prepareDocument() {
 
 bool DialogRunner::pageSetup() {
     PrinterSetup& s = currentSetup(g_);
-    DialogRequest r;
-    r.kind = DialogKind::PageSetup;
-    r.title = QStringLiteral("ページ設定");
-    r.printers = printers(g_);
-    r.printer = s.name;
-    r.orientation = s.orientation;
-    r.fileName = QString::number(s.paper);
-    for (int i = 0; i < 4; ++i) r.margins[i] = s.margins[i];
+    DialogRequest r = printerRequest(g_, DialogKind::PageSetup, QStringLiteral("ページ設定"));
     if (!show(r)) return false;
     if (r.typed) {
         // "A4", "A4,横", "横": the paper and the orientation.

@@ -1,5 +1,6 @@
 // The program's icon in the notification area (タスクトレイ): added by 追加,
-// changed through its words アイコン and 説明, removed by 消す and when the run ends.
+// changed through its words アイコン and 説明, showing a message in a balloon
+// (バルーン), removed by 消す and when the run ends.
 #include "commands/object_hooks.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
@@ -35,16 +36,22 @@ void GuiObjects::removeTrayIcon() {
 }
 
 QString GuiObjects::trayProperty(bool read, const QString& word, const QString& rawValue, bool quiet) {
-    const bool known = word == u"アイコン" || word == u"説明";
+    const bool known = word == u"アイコン" || word == u"説明" || word == u"バルーン";
     if (!known) {
         if (!quiet) e_.reportError(102, Icon::Information, QStringLiteral("タスクトレイの") + word, word);
         return QString();
     }
-    if (read) return word == u"アイコン" ? tray_.picture : tray_.tip;
+    if (read) return word == u"アイコン" ? tray_.picture : word == u"説明" ? tray_.tip : tray_.balloon;
     // "file，number": both parts evaluated and kept together.
     const QString value = findOutside(rawValue, QStringLiteral("，")) > 0
                               ? e_.splitFuncArgs(rawValue, true, 2).join(u',')
                               : e_.evalArg(rawValue);
+    if (word == u"バルーン") {
+        // A message shown for a while at the icon, headed by the tip.
+        tray_.balloon = value;
+        if (tray_.shown && alive(tray_.window) && !value.isEmpty()) backend_->showTrayBalloon(tray_.tip, value);
+        return QString();
+    }
     if (word == u"アイコン") tray_.picture = value;
     else tray_.tip = tipText(value);
     // The icon follows its window; one that closed takes no more clicks.

@@ -83,6 +83,7 @@ public:
     void popupMenu(ObjId window, int entry, QPoint screenPos) override;
     void showTrayIcon(ObjId window, const QString& pictureFile, const QString& tip) override;
     void hideTrayIcon() override;
+    void showTrayBalloon(const QString& title, const QString& text) override;
     // The action of a menu entry (tests); null when none.
     QAction* menuAction(ObjId window, int entry) const;
     // gui/qt/qt_dialogs.cpp. Tests answer dialogs themselves (true: accepted).

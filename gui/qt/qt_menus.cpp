@@ -118,4 +118,8 @@ void QtBackend::showTrayIcon(ObjId window, const QString& pictureFile, const QSt
 
 void QtBackend::hideTrayIcon() { tray_.reset(); }
 
+void QtBackend::showTrayBalloon(const QString& title, const QString& text) {
+    if (tray_) tray_->icon.showMessage(title, text, tray_->icon.icon());
+}
+
 }  // namespace vks::gui

@@ -86,20 +86,26 @@ QString QtBackend::openDocument(const PrinterSetup& setup) {
     return QString();
 }
 
+QSizeF PrintJob::area() const {
+    const double zoom = painter.transform().m11() > 0 ? painter.transform().m11() : 1;
+    return printer.pageLayout().paintRectPixels(printer.resolution()).size() / zoom;
+}
+
+bool PrintJob::nextPage() {
+    if (!printer.newPage()) return false;
+    ++page;
+    y = 0;
+    return true;
+}
+
 QString QtBackend::printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) {
     if (!job_) {
         if (QString why = openDocument(setup); !why.isEmpty()) return why;
     }
     PrintJob& job = *job_;
     QPainter& p = job.painter;
-    const double zoom = p.transform().m11() > 0 ? p.transform().m11() : 1;
-    const QRectF page = job.printer.pageLayout().paintRectPixels(job.printer.resolution());
-    const double width = page.width() / zoom, height = page.height() / zoom;
-    if (newPage) {
-        job.printer.newPage();
-        ++job.page;
-        job.y = 0;
-    }
+    const double width = job.area().width(), height = job.area().height();
+    if (newPage && !job.nextPage()) return QStringLiteral("新しいページを始められません。");
     QFont f = font.name.isEmpty() ? QApplication::font() : QFont(font.name);
     f.setPointSizeF(font.size > 0 ? font.size : 10);
     f.setBold(font.bold);
@@ -126,11 +132,8 @@ QString QtBackend::printText(const PrinterSetup& setup, const QString& text, con
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             // A line that does not fit the rest of the page begins the next one.
-            if (job.y + line.height() > height && job.y > 0) {
-                if (!job.printer.newPage()) return QStringLiteral("新しいページを始められません。");
-                ++job.page;
-                job.y = 0;
-            }
+            if (job.y + line.height() > height && job.y > 0 && !job.nextPage())
+                return QStringLiteral("新しいページを始められません。");
             line.draw(&p, QPointF(0, job.y - line.y()));
             job.y += line.height();
         }
@@ -147,10 +150,7 @@ QString QtBackend::printObject(const PrinterSetup& setup, ObjId id) {
         if (QString why = openDocument(setup); !why.isEmpty()) return why;
     }
     PrintJob& job = *job_;
-    QPainter& p = job.painter;
-    const double zoom = p.transform().m11() > 0 ? p.transform().m11() : 1;
-    const QRectF page = job.printer.pageLayout().paintRectPixels(job.printer.resolution());
-    const double width = page.width() / zoom, height = page.height() / zoom;
+    const double width = job.area().width(), height = job.area().height();
     // As large as on the screen, smaller when the page is smaller.
     const double screenDpi = w->logicalDpiX() > 0 ? w->logicalDpiX() : 96;
     double scale = job.printer.resolution() / screenDpi;
@@ -158,12 +158,9 @@ QString QtBackend::printObject(const PrinterSetup& setup, ObjId id) {
     if (size.width() > width || size.height() > height - job.y) {
         size.scale(QSizeF(width, std::max(height - job.y, height / 4)), Qt::KeepAspectRatio);
     }
-    if (job.y + size.height() > height && job.y > 0) {
-        job.printer.newPage();
-        ++job.page;
-        job.y = 0;
-    }
-    p.drawPixmap(QRectF(QPointF(0, job.y), size), picture, QRectF(picture.rect()));
+    if (job.y + size.height() > height && job.y > 0 && !job.nextPage())
+        return QStringLiteral("新しいページを始められません。");
+    job.painter.drawPixmap(QRectF(QPointF(0, job.y), size), picture, QRectF(picture.rect()));
     job.y += size.height();
     return QString();
 }

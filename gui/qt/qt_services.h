@@ -14,8 +14,11 @@ class PrintJob {
 public:
     QPrinter printer{QPrinter::HighResolution};
     QPainter painter;
-    double y = 0;        // where the next text goes on the page, in device pixels
+    double y = 0;        // where the next text goes on the page, in the painter's units
     int page = 1;
+    // The printable area of a page in the painter's units (after the zoom).
+    QSizeF area() const;
+    bool nextPage();
 };
 
 class TrayIcon {

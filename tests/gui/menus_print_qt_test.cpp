@@ -252,3 +252,60 @@ TEST(DialogsQt, OpenDialogOnTheDesktopTakesTheFileChosen) {
 
 }  // namespace
 }  // namespace vks::gui
+
+namespace vks::gui {
+namespace {
+
+QAction* itemOf(QWidget* window, const QString& menu, const QString& text) {
+    for (QAction* a : entries(topMenu(window, menu))) {
+        if (a->text().section(u'\t', 0, 0) == text) return a;
+    }
+    return nullptr;
+}
+
+// The example notepad as a user drives it: open a file, pick a font, print to PDF, close.
+TEST(NotepadQt, OpensAFileAndPrintsItToPdf) {
+    QTemporaryDir dir;
+    const QString memo = dir.filePath(QStringLiteral("memo.txt"));
+    const QString pdf = dir.filePath(QStringLiteral("memo.pdf"));
+    QFile f(memo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("こんにちは、せかい").toUtf8());
+    f.close();
+    QStringList asked;
+    QtBackend::dialogResponder = [&](DialogRequest& d) {
+        asked.append(d.title);
+        switch (d.kind) {
+        case DialogKind::Open: d.fileName = memo; return true;
+        case DialogKind::Font: d.fontName = QStringLiteral("Noto Sans CJK JP"); d.fontSize = 20; return true;
+        case DialogKind::Printer: d.printer = QStringLiteral("PDF"); return true;
+        case DialogKind::Save: d.fileName = pdf; return true;
+        default: return false;
+        }
+    };
+    QFile script(QStringLiteral(VAKUSU_SOURCE_DIR "/examples/notepad.vks"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString program = QString::fromUtf8(script.readAll()).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QtRun r;
+    QString fontName;
+    QTimer::singleShot(300, [&] {
+        QWidget* w = r.widget(QStringLiteral("ウィンドウ1"));
+        if (!w) return;
+        choose(itemOf(w, QStringLiteral("ファイル"), QStringLiteral("開く")));
+        choose(itemOf(w, QStringLiteral("書式"), QStringLiteral("フォント")));
+        fontName = r.read(QStringLiteral("ウィンドウ1の文章テキスト1のフォント名"));
+        choose(itemOf(w, QStringLiteral("ファイル"), QStringLiteral("印刷")));
+        w->close();
+    });
+    r.run(program);
+    QtBackend::dialogResponder = nullptr;
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("開く"), QStringLiteral("フォント"), QStringLiteral("印刷"),
+                                  QStringLiteral("PDFファイルに印刷")}));
+    EXPECT_EQ(fontName, QStringLiteral("Noto Sans CJK JP"));
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << r.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("こんにちは、せかい")));
+    EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace vks::gui
