@@ -216,6 +216,19 @@ TEST(PrintQt, DocumentLeftOpenIsFinishedWhenTheRunEnds) {
     EXPECT_TRUE(tool(QStringLiteral("pdftotext"), {answers.pdf, QStringLiteral("-")}).contains(QStringLiteral("残り")));
 }
 
+TEST(PrintQt, WindowPrintsAsItsPicture) {
+    QTemporaryDir dir;
+    Answers answers;
+    answers.pdf = dir.filePath(QStringLiteral("window.pdf"));
+    QtRun r;
+    r.run(QStringLiteral("ピクチャー1を作る\r\nピクチャー1の背景は　赤\r\nウィンドウ0を表示\r\nウィンドウ0の画像を印刷\r\n"));
+    ASSERT_TRUE(QFileInfo::exists(answers.pdf)) << r.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(pdfInfo(answers.pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    // One picture on the page (two heading lines, then one line per picture).
+    const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), answers.pdf}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(images.size(), 3) << images.join(u'\n').toStdString();
+}
+
 TEST(PrintQt, UnwritableFileAndUnprintableObjectAreReported) {
     Answers answers;
     answers.pdf = QStringLiteral("/nonexistent-folder/x.pdf");
