@@ -83,7 +83,10 @@ void commandDelete(VKS& e) {
     const QString text = e.stmt.arg1;
     QString name = text, item;
     GuiObjects::splitAtNo(text, &name, &item);
-    if (name == u"タスクトレイ") return;
+    if (name == u"タスクトレイ") {
+        g->removeTrayIcon();
+        return;
+    }
     const ObjId id = g->findObject(name, false);
     if (!id) {
         e.reportError(101, Icon::Warning);

@@ -23,7 +23,7 @@ enum class Kind : quint8 {
     HScroll, Check, Option, ListView, List, Frame, Shape, Line, Plugin, Toolbar, Progress,
     TreeView, StatusBar, Tab, Slider, RichText, Browser, Grid, Turtle, Timer,
     // system objects that no toolkit holds
-    Drive,
+    Drive, Dialog, Printer,
 };
 
 // Typed properties as the toolkit knows them. Colours travel as the
@@ -62,6 +62,66 @@ struct Rect {
 enum class EvType : quint8 {
     Click, DblClick, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, KeyPress, Change, Scroll,
     GotFocus, LostFocus, Resize, Paint, Close, Drop, Activate, Timer,
+    // a menu item was chosen: the target is its window, `key` the entry's number
+    Menu,
+};
+
+// Entries of a window's menus: the menus of the menu bar, their submenus,
+// items and separators. The object model numbers them per window from 1; a
+// top menu has parent 0 (the menu bar).
+enum class MenuEntryKind : quint8 { Menu, Item, Separator };
+enum class MenuAttr : quint8 { Checked, Enabled, Visible, Text };
+
+// The common dialogs. A request carries the presets in and the answer out.
+enum class DialogKind : quint8 { Open, Save, Folder, Color, Font, Printer, PageSetup };
+struct DialogRequest {
+    DialogKind kind = DialogKind::Open;
+    ObjId owner = 0;           // the window it belongs to (0: none)
+    QString title;             // the title shown (the console prints it)
+    quint32 flags = 0;         // option bits of the dialog object
+    // files and folders
+    QString filter;            // "description|pattern|..."
+    QString fileName;          // preset and answer (several files: an escaped list)
+    QString folder;            // where it starts
+    // colours (the language's colour numbers)
+    qint32 color = 0;
+    QList<qint32> customColors;
+    // fonts
+    QString fontName;
+    double fontSize = 9;
+    bool bold = false, italic = false, underline = false, strike = false;
+    // printers and pages
+    QStringList printers;      // to choose from
+    QString printer;           // preset and answer
+    int copies = 1;
+    int orientation = 1;       // 1 portrait, 2 landscape
+    double margins[4] = {0, 0, 0, 0};  // top, left, bottom, right in millimetres
+    // A console answers with a line of text: the backend puts it here and
+    // sets `typed`; the object model reads it by the dialog's kind.
+    bool typed = false;
+    QString answer;
+};
+
+// What the printer is set to; the object model keeps it and hands it over
+// with every print.
+struct PrinterSetup {
+    QString name;              // a system printer, or "PDF"
+    QString file;              // "PDF": the file written
+    int orientation = 1;       // 1 portrait, 2 landscape
+    int paper = 9;             // paper number (1 Letter, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5 ...)
+    int copies = 1;
+    int duplex = 1;            // 1 one side, 2 long edge, 3 short edge
+    bool monochrome = false;
+    int resolution = 0;        // dots per inch; 0 the printer's own
+    int zoom = 100;            // percent
+    double margins[4] = {0, 0, 0, 0};  // top, left, bottom, right in millimetres
+};
+
+struct PrintFont {
+    QString name;
+    double size = 10;
+    bool bold = false, italic = false, underline = false, strike = false;
+    qint32 color = 0;
 };
 
 // One happening on an object, as the toolkit saw it.
@@ -160,6 +220,49 @@ public:
     // its own pointer back). False when the picture cannot be loaded.
     virtual bool setApplicationCursor(int pointer, const QString& file) = 0;
     virtual int applicationCursor() const = 0;
+
+    // ---- menus (entries numbered per window; see MenuEntryKind)
+    virtual void addMenuEntry(ObjId window, int entry, int parent, MenuEntryKind kind, const QString& text) {
+        (void)window, (void)entry, (void)parent, (void)kind, (void)text;
+    }
+    virtual void setMenuEntry(ObjId window, int entry, MenuAttr attr, const QVariant& value) {
+        (void)window, (void)entry, (void)attr, (void)value;
+    }
+    // The window loses its menu bar and every entry.
+    virtual void removeMenus(ObjId window) { (void)window; }
+    // Shows a menu of the window as a pop-up at a point of the screen and
+    // returns when it closes; a chosen item arrives as a Menu event.
+    virtual void popupMenu(ObjId window, int entry, QPoint screenPos) { (void)window, (void)entry, (void)screenPos; }
+
+    // ---- the icon in the notification area (one for the program). Its
+    // clicks arrive at `window` as a mouse move with x = 514 (left button),
+    // 517 (right button) or 515 (double click), then a click or right click.
+    virtual void showTrayIcon(ObjId window, const QString& pictureFile, const QString& tip) {
+        (void)window, (void)pictureFile, (void)tip;
+    }
+    virtual void hideTrayIcon() {}
+    // A message in a balloon at the icon.
+    virtual void showTrayBalloon(const QString& title, const QString& text) { (void)title, (void)text; }
+
+    // ---- common dialogs: false when cancelled
+    virtual bool showDialog(DialogRequest& request) { (void)request; return false; }
+
+    // ---- printing. One document stays open between calls until
+    // endDocument. Each answers the reason when it fails, empty when done.
+    // The printers of the system, and last always "PDF" (a file).
+    virtual QStringList printerNames() const { return {QStringLiteral("PDF")}; }
+    virtual QString printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) {
+        (void)setup, (void)text, (void)font, (void)newPage;
+        return QStringLiteral("画面のない実行では印刷できません。");
+    }
+    // What an object shows (a window's inner area, a picture box, an image).
+    virtual QString printObject(const PrinterSetup& setup, ObjId id) {
+        (void)setup, (void)id;
+        return QStringLiteral("画面のない実行では印刷できません。");
+    }
+    virtual QString endDocument() { return QString(); }
+    virtual bool documentOpen() const { return false; }
+    virtual int currentPage() const { return 0; }
 
 private:
     EventSink* sink_ = nullptr;

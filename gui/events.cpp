@@ -120,6 +120,10 @@ bool GuiObjects::deliver(const UiEvent& ev) {
         if (ev.type == EvType::Close && r->kind == Kind::Window) removeWindow(ev.target);
         return true;
     }
+    if (ev.type == EvType::Menu) {
+        menuClick(ev.target, ev.key);
+        return true;
+    }
     if (r->kind == Kind::Window) return relayWindowEvent(ev, *r);
     if (r->kind == Kind::Timer) {
         if (ev.type == EvType::Timer) relayTimer(*r);

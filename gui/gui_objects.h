@@ -17,6 +17,16 @@ class VKS;
 
 namespace vks::gui {
 
+// One entry of a window's menus (a menu, submenu, item or separator).
+struct MenuRecord {
+    int entry = 0;             // number given to the toolkit, from 1
+    bool isMenu = false;       // a menu or submenu (it holds entries)
+    QString text;              // the text before the first tab, as built
+    QString path;              // the names from the top menu down, joined by "の"
+    QString shown;             // a new text given by 名前 (null: the text as built)
+    bool checked = false, enabled = true, visible = true;
+};
+
 struct ObjectRecord {
     ObjId id = 0;
     Kind kind = Kind::None;
@@ -32,6 +42,7 @@ struct ObjectRecord {
     QHash<quint32, ObjId> copies;  // (kind << 16 | number) -> copy on this window
     double drawX = 0, drawY = 0;   // drawing position (the turtle's centre)
     bool moveGuard = false, timerGuard = false, closing = false;
+    QList<MenuRecord> menus;   // a window's menu entries, in the order built
     // timers
     bool tickRunning = false, stoppedInTick = false;
     bool resizing = false;
@@ -113,6 +124,23 @@ public:
     QString pressedKey() const { return pressedKey_; }
     QPoint mousePosition() const { return mousePosition_; }
 
+    // ---- menus (gui/menus.cpp)
+    // メニュー + title: a top menu on the current window's menu bar.
+    void createTopMenu(const QString& titleText);
+    // サブメニュー + line: an item, "-", "＞name" (a submenu) or "＜" (closes one per mark).
+    void addMenuLine(const QString& lineText);
+    // "メニューの PATH の WORD": a read returns the value; a set returns "".
+    QString menuProperty(bool read, const QString& text, const QString& rawValue, bool quiet);
+    // ポップアップメニュー: the menu of that text at a point of the screen.
+    void popupMenu(const QString& name, QPoint screenPos);
+    // A chosen menu item runs its procedure.
+    void menuClick(ObjId window, int entry);
+
+    // ---- the icon in the notification area (gui/tray.cpp)
+    void addTrayIcon();
+    void removeTrayIcon();
+    QString trayProperty(bool read, const QString& word, const QString& rawValue, bool quiet);
+
     // ---- events
     bool deliver(const UiEvent& event) override;
     int relayDepth() const { return relayDepth_; }
@@ -163,6 +191,17 @@ private:
     // 描画ロック is one flag for the application; the window whose painting it locks.
     bool drawLock_ = false;
     ObjId drawLocked_ = 0;
+    // menus being built: the window, the open menus (entry numbers) and their names
+    ObjId menuWindow_ = 0;
+    QList<int> menuStack_;
+    QStringList menuPath_;
+    int menuWindowCount_ = 0;
+    // the notification-area icon
+    struct Tray {
+        bool shown = false;
+        ObjId window = 0;
+        QString picture, tip, balloon;
+    } tray_;
 };
 
 // The object model of an engine, or null when the engine has none.

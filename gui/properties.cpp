@@ -5,6 +5,7 @@
 
 #include "engine/vks.h"
 #include "media/drawing.h"
+#include "gui/dialogs.h"
 #include "gui/kinds.h"
 #include "gui/property_store.h"
 #include "gui/property_words.h"
@@ -336,6 +337,10 @@ QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& wo
         result = words.readControl(word);
     } else if (kind == Kind::Drive) {
         result = readDriveWord(QChar(char16_t(record(id)->number)), word);
+    } else if (kind == Kind::Dialog) {
+        result = readDialogWord(*this, word);
+    } else if (kind == Kind::Printer) {
+        result = readPrinterWord(*this, word);
     } else {
         result = words.readCommon(word);
         if (result == kNo) result = words.readControl(word);
@@ -355,6 +360,8 @@ void GuiObjects::setProperty(ObjId id, const QString& word, const QString& raw, 
     else if (kind == Kind::Timer) handled = words.setControl(word, v);
     // A drive's label cannot be changed from here; every other drive word is read only.
     else if (kind == Kind::Drive) handled = tableValue(105, word) == u"VolumeName" || word == u"VolumeName";
+    else if (kind == Kind::Dialog) handled = setDialogWord(*this, word, v);
+    else if (kind == Kind::Printer) handled = setPrinterWord(*this, word, v);
     else handled = words.setCommon(word, v) || words.setControl(word, v);
     if (!handled) e_.reportError(102, Icon::Information, objectScriptName(id) + u'の' + word, word);
 }
@@ -385,6 +392,14 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
         word = trimSpaces(text);
         head = lastObjectName_;
     } else {
+        if (head == u"メニュー") {
+            const QString answer = menuProperty(read, word, value, quiet);
+            return read ? answer : QString();
+        }
+        if (head == u"タスクトレイ") {
+            const QString answer = trayProperty(read, word, value, quiet);
+            return read ? answer : QString();
+        }
         if (otherOwner(head)) {
             if (!SoundHooks::property) return kNo;
             return SoundHooks::property(e_, head, word, read, value);

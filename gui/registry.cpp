@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/vks.h"
+#include "gui/dialogs.h"
 #include "gui/gui_objects.h"
 #include "gui/kinds.h"
 #include "gui/property_store.h"
@@ -106,12 +107,22 @@ void GuiObjects::reset(VKS&) {
     drawLocked_ = 0;
     drawLock_ = false;
     backend_->setApplicationCursor(0, QString());
+    menuWindow_ = 0;
+    menuStack_.clear();
+    menuPath_.clear();
+    menuWindowCount_ = 0;
+    removeTrayIcon();
 }
 
 void GuiObjects::endRun(VKS&) {
     // Timers stop with the run; windows close when the engine goes.
     for (auto it = records_.begin(); it != records_.end(); ++it) {
         if (it->kind == Kind::Timer) backend_->set(it.key(), Prop::TimerOn, false);
+    }
+    removeTrayIcon();
+    // A document still open is finished: what was printed is not lost.
+    if (backend_->documentOpen()) {
+        if (const QString why = backend_->endDocument(); !why.isEmpty()) e_.reportError(301, Icon::Warning, why);
     }
 }
 
@@ -337,7 +348,14 @@ ObjId GuiObjects::createObjectByName(const QString& rawName, bool visible) {
         if (w) currentWindow_ = w;
         return w;
     }
-    if (name.startsWith(u"メニュー") || name.startsWith(u"サブメニュー")) return 0;  // menus: not in this build
+    if (name.startsWith(u"メニュー")) {
+        createTopMenu(name.mid(4));
+        return 0;
+    }
+    if (name.startsWith(u"サブメニュー")) {
+        addMenuLine(name.mid(6));
+        return 0;
+    }
     const ObjId window = currentWindow();
     QString normalised = name;
     const ObjId id = createControl(normalised);
@@ -412,6 +430,18 @@ ObjId GuiObjects::findObject(const QString& rawName, bool quiet) {
             name = objectScriptName(candidate);
         } else if (folded == foldName(u"ウィンドウ0")) {
             candidate = mainWindow_;
+        } else if (name == u"選択ウィンドウ") {
+            bool created = false;
+            candidate = loadCopy(mainWindow_, Kind::Dialog, 0, &created);
+        } else if (name.startsWith(u"プリンタ")) {
+            // プリンタN selects printer N of the list; プリンタ is the one selected.
+            const QString rest = trimmed(name.mid(4));
+            if (rest.isEmpty() || selectPrinter(*this, toInt32(toNumber(e_.evalArg(rest))))) {
+                bool created = false;
+                candidate = loadCopy(mainWindow_, Kind::Printer, 0, &created);
+            } else {
+                return 0;
+            }
         } else if (matchWindowKind(name) >= 0) {
             candidate = findScriptWindow(name);
         } else if (name.startsWith(u"ドライブ")) {
@@ -517,6 +547,7 @@ QString GuiObjects::objectScriptName(ObjId id) const {
     const ObjectRecord* r = record(id);
     if (!r) return QString();
     if (r->kind == Kind::Window) return r->windowName.isEmpty() ? r->windowType : r->windowName;
+    if (r->kind == Kind::Dialog) return QStringLiteral("選択ウィンドウ");
     if (!kindInfo(r->kind)) return QString();  // drives have no script name
     return toWide(scriptWord(r->kind) + QString::number(r->number));
 }

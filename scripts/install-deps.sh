@@ -37,6 +37,8 @@ PACKAGES=(
   lhasa cabextract
   # the drawing benchmark compares with Pillow
   python3-pil
+  # printed PDF files read back in tests
+  poppler-utils
 )
 
 # One dpkg query for all packages; a package that is not installed prints

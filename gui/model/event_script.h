@@ -17,6 +17,9 @@
 //   drop OBJ FILE...                         files are dropped
 //   close OBJ                                the user closes a window
 //   focus OBJ / activate OBJ / resize OBJ W H
+//   menu WINDOW PATH                         a menu item is chosen (PATH as a script names
+//                                            it: ファイルの開く)
+//   tray タスクトレイ left|right|double       the notification-area icon is clicked
 #pragma once
 #include <QList>
 #include <QString>

@@ -54,6 +54,10 @@ bool installHeadless(VKS& engine, const QString& eventsFile, QString* error) {
     GuiObjects& objects = installObjects(engine, std::move(backend));
     model->setResolver([&objects](const QString& name) { return objects.lookUp(name); });
     model->setProblemReporter(printProblem);
+    // A dialog asks like an input box: its title, then one line from stdin.
+    model->setAsker([&engine](const QString& prompt, QString* answer) {
+        return engine.ui && engine.ui->inputBox(prompt, QString(), QString(), answer);
+    });
     // At a terminal, say why no window appears and how to end a script that
     // waits for its windows.
     if (eventsFile.isEmpty() && stderrIsTerminal()) {

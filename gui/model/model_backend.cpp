@@ -94,6 +94,7 @@ void ModelBackend::destroy(ObjId id) {
     }
     objs_.remove(id);
     props_.remove(id);
+    menus_.remove(id);
     if (focused_ == id) focused_ = 0;
     if (active_ == id) active_ = 0;
 }
@@ -613,6 +614,7 @@ void ModelBackend::userKey(ObjId id, int code, int shift, const QString& typed) 
 }
 
 void ModelBackend::play(const ScriptedEvent& s) {
+    if (s.action == u"tray") return playTray(s);
     const ObjId id = resolve_ ? resolve_(s.target) : 0;
     if (!objs_.contains(id)) {
         problem(s, QStringLiteral("no object named %1").arg(s.target));
@@ -681,6 +683,8 @@ void ModelBackend::play(const ScriptedEvent& s) {
         g.w = arg(0).toInt();
         g.h = arg(1).toInt();
         setGeometry(id, g);
+    } else if (a == u"menu") {
+        playMenu(s, id);
     } else if (a == u"activate") {
         active_ = id;
         emitSimple(id, EvType::Activate);

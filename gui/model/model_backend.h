@@ -97,6 +97,27 @@ public:
     // Docking (gui/model/model_object_io.cpp): where a docked object goes
     // within its parent; `wanted` for one that is not docked.
     Rect dockedPlace(ObjId id, const Rect& wanted) const;
+
+    // ---- menus, the notification-area icon and dialogs (gui/model/model_menus.cpp)
+    void addMenuEntry(ObjId window, int entry, int parent, MenuEntryKind kind, const QString& text) override;
+    void setMenuEntry(ObjId window, int entry, MenuAttr attr, const QVariant& value) override;
+    void removeMenus(ObjId window) override { menus_.remove(window); }
+    // Nothing is shown: the events file may choose an item at any time.
+    void popupMenu(ObjId, int, QPoint) override {}
+    void showTrayIcon(ObjId window, const QString& pictureFile, const QString& tip) override;
+    void hideTrayIcon() override { tray_ = TrayData{}; }
+    // A dialog asks its title as a line of text (setAsker); no asker: cancelled.
+    bool showDialog(DialogRequest& request) override;
+    void setAsker(std::function<bool(const QString& prompt, QString* answer)> ask) { ask_ = std::move(ask); }
+    // The path of an entry as a script names it (ファイルの開く, by the texts
+    // the entries were built with); empty when none.
+    QString menuPath(ObjId window, int entry) const;
+    struct TrayData {
+        bool shown = false;
+        ObjId window = 0;
+        QString picture, tip;
+    };
+    const TrayData& tray() const { return tray_; }
     // Puts the docked objects inside a resized object back on their edges.
     void redock(ObjId parent);
 
@@ -130,7 +151,19 @@ private:
     void userClick(ObjId id, int button, bool twice);
     void userKey(ObjId id, int code, int shift, const QString& typed);
     void problem(const ScriptedEvent& ev, const QString& what);
+    void playMenu(const ScriptedEvent& ev, ObjId window);
+    void playTray(const ScriptedEvent& ev);
 
+    struct MenuEntryData {
+        int parent = 0;
+        MenuEntryKind kind = MenuEntryKind::Item;
+        QString text;      // shown now
+        QString built;     // as built: the name a click is known by
+        bool checked = false, enabled = true, visible = true;
+    };
+    QHash<ObjId, QHash<int, MenuEntryData>> menus_;
+    TrayData tray_;
+    std::function<bool(const QString&, QString*)> ask_;
     PropertyStore props_;
     QHash<ObjId, Obj> objs_;
     QList<ScriptedEvent> events_;

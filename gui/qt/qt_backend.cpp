@@ -1,4 +1,5 @@
 #include "gui/qt/qt_backend.h"
+#include "gui/qt/qt_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -90,6 +91,9 @@ Qt::CursorShape cursorShape(int n) {
 QtBackend::QtBackend() : filter_(std::make_unique<RelayFilter>(*this)) {}
 
 QtBackend::~QtBackend() {
+    // A document still open is finished: its pages are not lost.
+    endDocument();
+    tray_.reset();
     for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (it->kind == Kind::Window && it->widget) delete it->widget.data();
     }
@@ -315,6 +319,8 @@ void QtBackend::destroy(ObjId id) {
     const Item item = *it;
     items_.erase(it);
     props_.remove(id);
+    menus_.remove(id);
+    if (tray_ && tray_->window == id) tray_->window = 0;
     // Children go with their parent widget; forget them too.
     for (ObjId child : items_.keys()) {
         if (items_.value(child).parent == id) destroy(child);

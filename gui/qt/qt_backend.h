@@ -2,7 +2,9 @@
 // a top-level window with an inner area holding its controls), events come
 // from the widgets and go to the object model's relay.
 #pragma once
+#include <QAction>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +16,8 @@
 namespace vks::gui {
 
 class RelayFilter;
+class PrintJob;
+class TrayIcon;
 
 class QtBackend : public Backend {
 public:
@@ -72,6 +76,26 @@ public:
     void showFind(ObjId id, const QString& find, const QString& replacement, bool replace) override;
     bool setApplicationCursor(int pointer, const QString& file) override;
     int applicationCursor() const override { return appCursor_; }
+    // gui/qt/qt_menus.cpp
+    void addMenuEntry(ObjId window, int entry, int parent, MenuEntryKind kind, const QString& text) override;
+    void setMenuEntry(ObjId window, int entry, MenuAttr attr, const QVariant& value) override;
+    void removeMenus(ObjId window) override;
+    void popupMenu(ObjId window, int entry, QPoint screenPos) override;
+    void showTrayIcon(ObjId window, const QString& pictureFile, const QString& tip) override;
+    void hideTrayIcon() override;
+    void showTrayBalloon(const QString& title, const QString& text) override;
+    // The action of a menu entry (tests); null when none.
+    QAction* menuAction(ObjId window, int entry) const;
+    // gui/qt/qt_dialogs.cpp. Tests answer dialogs themselves (true: accepted).
+    bool showDialog(DialogRequest& request) override;
+    static std::function<bool(DialogRequest&)> dialogResponder;
+    // gui/qt/qt_printing.cpp
+    QStringList printerNames() const override;
+    QString printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) override;
+    QString printObject(const PrinterSetup& setup, ObjId id) override;
+    QString endDocument() override;
+    bool documentOpen() const override;
+    int currentPage() const override;
 
 private:
     struct Item {
@@ -88,6 +112,14 @@ private:
     bool applyCursor(ObjId id, int shape, const QString& file);
     void fitFixedWindow(ObjId id);
 
+    struct MenuEntries {
+        QHash<int, QPointer<QMenu>> menus;
+        QHash<int, QPointer<QAction>> actions;
+    };
+    QString openDocument(const PrinterSetup& setup);
+    QHash<ObjId, MenuEntries> menus_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<PrintJob> job_;
     QHash<ObjId, Item> items_;
     PropertyStore props_;
     std::unique_ptr<RelayFilter> filter_;

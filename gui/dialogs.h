@@ -1,0 +1,61 @@
+// The dialog object 選択ウィンドウ and the printer プリンタ: their state, their
+// words, and the steps shared by 選択 and 印刷. Internal to gui/.
+#pragma once
+#include <QList>
+#include <QString>
+
+#include "gui/backend.h"
+
+namespace vks::gui {
+
+class GuiObjects;
+struct SetValue;
+
+struct DialogState {
+    QString fileName, filter, title;
+    quint32 flags = 0;          // option bits of the next dialog; back to 0 after each
+    bool cancel = false;
+    qint32 color = 0;
+    QList<qint32> customColors = QList<qint32>(16, 0xFFFFFF);
+    QString fontName;
+    double fontSize = 0;
+    bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrike = false;
+};
+DialogState& dialogState();
+
+// The application's printer: what it is set to and the font text prints in.
+struct PrinterState {
+    PrinterSetup setup;
+    PrintFont font;
+    bool chosen = false;        // a printer was named (else the first of the list)
+};
+PrinterState& printerState();
+
+class DialogRunner {
+public:
+    explicit DialogRunner(GuiObjects& g) : g_(g) {}
+    // 選択 of a word; false when cancelled or the word names no dialog (106).
+    bool choose(const QString& word);
+    // The print dialog before a document; false when cancelled.
+    bool choosePrinter();
+    // Makes sure a document can begin: the PDF printer asks for its file
+    // with the save dialog. False when cancelled.
+    bool prepareDocument();
+
+private:
+    bool show(DialogRequest& r);
+    bool askFile(bool save, const QString& title);
+    void moveCurrentFolder();
+    bool pageSetup();
+    GuiObjects& g_;
+};
+
+QString readDialogWord(GuiObjects& g, const QString& word);
+bool setDialogWord(GuiObjects& g, const QString& word, const SetValue& v);
+QString readPrinterWord(GuiObjects& g, const QString& word);
+bool setPrinterWord(GuiObjects& g, const QString& word, const SetValue& v);
+// プリンタN: printer n of the list becomes the application's; false (and
+// message 303) when there is none.
+bool selectPrinter(GuiObjects& g, int n);
+
+}  // namespace vks::gui
