@@ -12,6 +12,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "qt_run.h"
 
@@ -93,6 +101,70 @@ TEST(WorkProgressQt, LongPackingShowsProgressAndCancelStopsOnlyIt) {
     // No archive, and no half-written one under another name.
     EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("small.txt"), QStringLiteral("small.zip")}));
+}
+
+// An HTTP server that sends a large file slowly, one request at a time.
+class SlowServer {
+public:
+    SlowServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), len);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SlowServer() {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    int port = 0;
+
+private:
+    void serve() {
+        const int c = ::accept(listener_, nullptr, nullptr);
+        if (c < 0) return;
+        char request[4096];
+        (void)::recv(c, request, sizeof request, 0);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 20000000\r\n\r\n";
+        bool ok = ::send(c, head.constData(), size_t(head.size()), MSG_NOSIGNAL) > 0;
+        const QByteArray block(1 << 16, 'x');
+        while (ok && !stop_) {
+            ok = ::send(c, block.constData(), size_t(block.size()), MSG_NOSIGNAL) > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(c);
+    }
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(WorkProgressQt, CancelStopsADownloadAndKeepsNoPartOfIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SlowServer server;
+    QtRun r;
+    DialogWatch watch;
+    QElapsedTimer took;
+    took.start();
+    r.run(QStringLiteral("「http://127.0.0.1:%1/big.bin」を「%2/big.bin」にダウンロード\r\n「続き」を表示\r\n")
+              .arg(server.port)
+              .arg(dir.path()));
+    EXPECT_LT(took.elapsed(), 4000);
+    EXPECT_TRUE(watch.seen);
+    EXPECT_TRUE(watch.label.contains(QStringLiteral("big.bin"))) << watch.label.toStdString();
+    EXPECT_GT(watch.value, 0);
+    ASSERT_EQ(r.boxes.size(), 2) << r.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(r.boxes[0].contains(QStringLiteral("中止しました"))) << r.boxes[0].toStdString();
+    EXPECT_EQ(r.boxes[1], QStringLiteral("続き"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace
