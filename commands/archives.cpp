@@ -6,9 +6,11 @@
 // accepted; none changes the result: folders are always taken with all they
 // hold and stored with their names, nothing is shown but progress and errors.
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <memory>
 
 #include "engine/vks.h"
+#include "engine/work_progress.h"
 #include "language/lists.h"
 #include "language/statement.h"
 #include "platform/archive_api.h"
@@ -18,16 +20,19 @@
 namespace vks {
 namespace {
 
-// Lets the window react every tenth of a second; stopping the run stops the work.
-KeepGoing keepGoingFor(VKS& e) {
+// Lets the window react and shows how far the work has come every tenth of a
+// second; stopping the run stops the work, and so does Cancel in the progress
+// dialog (then only this command fails).
+KeepGoing keepGoingFor(VKS& e, const WorkProgress& progress, ProgressScope& shown) {
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
-    return [&e, since] {
+    return [&e, &progress, &shown, since] {
         if (since->elapsed() >= 100) {
             if (e.ui) e.ui->processEvents();
+            shown.step(progress.done, progress.total);
             since->restart();
         }
-        return !e.stopping();
+        return !e.stopping() && !shown.cancelled();
     };
 }
 
@@ -90,8 +95,11 @@ void commandPack(VKS& e) {
         return;
     }
     QString error;
-    if (!packArchive(kind, archiveNative, items, keepGoingFor(e), &error) && !e.stopping())
-        e.reportError(207, Icon::Warning, error);
+    WorkProgress progress;
+    ProgressScope shown(e.ui, e.scriptTitle, QStringLiteral("「%1」に圧縮しています").arg(QFileInfo(archiveNative).fileName()));
+    const bool ok = packArchive(kind, archiveNative, items, keepGoingFor(e, progress, shown), &error, &progress);
+    shown.end();
+    if (!ok && !e.stopping()) e.reportError(207, Icon::Warning, error);
 }
 VKS_COMMAND(405, commandPack);
 
@@ -116,7 +124,11 @@ void commandUnpack(VKS& e) {
         e.reportError(208, Icon::Warning, QStringLiteral("「%1」が見つかりません").arg(archiveNative.isEmpty() ? archive : folder));
         return;
     }
-    const UnpackResult result = unpackArchive(archiveNative, folderNative, UnpackLimits(), keepGoingFor(e));
+    WorkProgress progress;
+    ProgressScope shown(e.ui, e.scriptTitle, QStringLiteral("「%1」を解凍しています").arg(QFileInfo(archiveNative).fileName()));
+    const UnpackResult result =
+        unpackArchive(archiveNative, folderNative, UnpackLimits(), keepGoingFor(e, progress, shown), &progress);
+    shown.end();
     if (!result.ok && !e.stopping()) e.reportError(208, Icon::Warning, result.error);
 }
 VKS_COMMAND(406, commandUnpack);

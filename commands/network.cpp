@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "engine/vks.h"
+#include "engine/work_progress.h"
 #include "language/lists.h"
 #include "language/statement.h"
 #include "platform/curl_api.h"
@@ -29,15 +30,20 @@ constexpr long kStallSeconds = 60;  // less than 1 byte per second for this long
 struct Progress {
     VKS* engine = nullptr;
     QElapsedTimer sinceEvents;
+    ProgressScope* shown = nullptr;  // the progress dialog of this transfer
+    bool upload = false;
 };
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Stopping the run cancels the transfer, and so does Cancel in the progress
+// dialog (then only this command fails).
+int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
     auto* p = static_cast<Progress*>(user);
     if (p->sinceEvents.elapsed() >= 100) {
         if (p->engine->ui) p->engine->ui->processEvents();
+        if (p->shown) p->shown->step(p->upload ? upNow : downNow, p->upload ? upTotal : downTotal);
         p->sinceEvents.restart();
     }
-    return p->engine->stopping() ? 1 : 0;
+    return p->engine->stopping() || (p->shown && p->shown->cancelled()) ? 1 : 0;
 }
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -108,14 +114,21 @@ public:
         set(CURLOPT_READFUNCTION, onRead);
         set(CURLOPT_READDATA, static_cast<QIODevice*>(&file));
         set(CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-        return perform(url, reason);
+        return perform(url, reason, true);
     }
 
 private:
-    CURLcode perform(const QByteArray& url, QString* reason) {
+    CURLcode perform(const QByteArray& url, QString* reason, bool upload = false) {
         set(CURLOPT_URL, url.constData());
+        const QString name = QUrl::fromEncoded(url).fileName();
+        ProgressScope shown(progress_.engine->ui, progress_.engine->scriptTitle,
+                            (upload ? QStringLiteral("「%1」をアップロードしています") : QStringLiteral("「%1」をダウンロードしています"))
+                                .arg(name.isEmpty() ? QUrl::fromEncoded(url).host() : name));
+        progress_.shown = &shown;
+        progress_.upload = upload;
         progress_.sinceEvents.start();
         const CURLcode rc = api_.perform(curl_);
+        progress_.shown = nullptr;
         if (rc == CURLE_ABORTED_BY_CALLBACK) *reason = QStringLiteral("中止しました");
         else if (rc != CURLE_OK) *reason = QString::fromUtf8(api_.strerror(rc));
         return rc;

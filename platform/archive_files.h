@@ -27,6 +27,14 @@ bool canPackKind(ArchiveKind kind);
 // Asked often during long work: false stops it.
 using KeepGoing = std::function<bool()>;
 
+// How far long work has come, for whoever shows it: bytes of files packed
+// out of all of them, or bytes of the archive read out of its size. The work
+// updates it before each call of its KeepGoing; total 0 is "not known".
+struct WorkProgress {
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
 struct UnpackLimits {
     qint64 maxTotalBytes = qint64(16) << 30;  // all files together
     qint64 ratioFloorBytes = qint64(32) << 20;  // below this much output, no ratio check
@@ -43,7 +51,7 @@ struct UnpackResult {
 
 // Unpacks the archive at a native path into a native folder (made when missing).
 UnpackResult unpackArchive(const QString& archivePath, const QString& folder, const UnpackLimits& limits,
-                           const KeepGoing& keepGoing);
+                           const KeepGoing& keepGoing, WorkProgress* progress = nullptr);
 
 struct PackItem {
     QString source;  // native path of a file, folder or link
@@ -65,7 +73,7 @@ QString commonFolder(const QStringList& nativePaths);
 // archive that exists keeps the entries that are not written again. The
 // archive takes its name only when it is whole. False with *error on failure.
 bool packArchive(ArchiveKind kind, const QString& archivePath, const QList<PackItem>& items,
-                 const KeepGoing& keepGoing, QString* error);
+                 const KeepGoing& keepGoing, QString* error, WorkProgress* progress = nullptr);
 
 // The archive written under a temporary name beside its final one takes that
 // name (replacing an old archive only now). False with *error when it cannot.

@@ -96,8 +96,8 @@ bool setFormat(const ArchiveApi& A, struct archive* a, ArchiveKind kind) {
 
 class Packer {
 public:
-    Packer(const ArchiveApi& api, const KeepGoing& keepGoing, QString* error)
-        : A(api), keepGoing_(keepGoing), error_(error) {}
+    Packer(const ArchiveApi& api, const KeepGoing& keepGoing, QString* error, WorkProgress* progress)
+        : A(api), keepGoing_(keepGoing), error_(error), progress_(progress ? progress : &ownProgress_) {}
 
     bool run(ArchiveKind kind, const QString& archivePath, const QList<PackItem>& items) {
         const QFileInfo target(archivePath);
@@ -109,7 +109,13 @@ public:
                   A.archive_write_open_filename(a_, nativeBytes(temp.fileName()).constData()) == ARCHIVE_OK;
         if (!ok) libraryFailure();
         QSet<QString> names;
-        for (const PackItem& item : items) names.insert(item.name);
+        progress_->done = 0;
+        progress_->total = 0;
+        for (const PackItem& item : items) {
+            names.insert(item.name);
+            const QFileInfo info(item.source);
+            if (info.isFile() && !info.isSymLink()) progress_->total += info.size();
+        }
         if (ok && kind == ArchiveKind::Zip && target.exists()) ok = keepOld(archivePath, names);
         for (qsizetype i = 0; ok && i < items.size(); ++i) ok = addItem(items[i]);
         if (ok && A.archive_write_close(a_) != ARCHIVE_OK) ok = libraryFailure();
@@ -162,6 +168,7 @@ private:
             if (n <= 0) return fail(QStringLiteral("「%1」を読めません（%2）").arg(item.source, file.errorString()));
             if (A.archive_write_data(a_, buffer.constData(), size_t(n)) < 0) return libraryFailure();
             left -= n;
+            progress_->done += n;
             if (stopped()) return fail(QStringLiteral("中止しました"));
         }
         return true;
@@ -216,6 +223,8 @@ private:
     const ArchiveApi& A;
     const KeepGoing& keepGoing_;
     QString* error_;
+    WorkProgress ownProgress_;
+    WorkProgress* progress_;
     struct archive* a_ = nullptr;
 };
 
@@ -322,7 +331,7 @@ bool putArchiveInPlace(QTemporaryFile& temp, const QString& archivePath, QString
 }
 
 bool packArchive(ArchiveKind kind, const QString& archivePath, const QList<PackItem>& items,
-                 const KeepGoing& keepGoing, QString* error) {
+                 const KeepGoing& keepGoing, QString* error, WorkProgress* progress) {
     const ArchiveApi& api = archiveApi();
     if (!api.loaded) {
         *error = QStringLiteral("書庫のライブラリを読み込めません：") + api.error;
@@ -335,7 +344,7 @@ bool packArchive(ArchiveKind kind, const QString& archivePath, const QList<PackI
     if (kind == ArchiveKind::Cab) return writeCabinet(archivePath, items, keepGoing, error);
     if (kind == ArchiveKind::Lzh) return writeLzh(archivePath, items, keepGoing, error);
     Utf8NamesScope names;
-    return Packer(api, keepGoing, error).run(kind, archivePath, items);
+    return Packer(api, keepGoing, error, progress).run(kind, archivePath, items);
 }
 
 }  // namespace vks

@@ -48,8 +48,8 @@ PathState stateOf(const QString& path) {
 
 class Unpacker {
 public:
-    Unpacker(const ArchiveApi& api, const UnpackLimits& limits, const KeepGoing& keepGoing)
-        : A(api), limits_(limits), keepGoing_(keepGoing) {}
+    Unpacker(const ArchiveApi& api, const UnpackLimits& limits, const KeepGoing& keepGoing, WorkProgress* progress)
+        : A(api), limits_(limits), keepGoing_(keepGoing), progress_(progress ? progress : &ownProgress_) {}
 
     UnpackResult run(const QString& archivePath, const QString& folder);
 
@@ -63,6 +63,7 @@ private:
     bool makeLink(struct archive_entry* entry, const QString& relative);
     bool makeHardLink(const QString& target, const QString& relative);
     bool stopped() {
+        if (reading_) progress_->done = A.archive_filter_bytes(reading_, -1);
         if (keepGoing_ && !keepGoing_()) {
             fail(QStringLiteral("中止しました"));
             return true;
@@ -77,6 +78,9 @@ private:
     const ArchiveApi& A;
     const UnpackLimits& limits_;
     const KeepGoing& keepGoing_;
+    WorkProgress ownProgress_;
+    WorkProgress* progress_;
+    struct archive* reading_ = nullptr;  // the archive being read, for progress
     QString root_;  // the target folder, absolute, without a final "/"
     qint64 total_ = 0;
     UnpackResult result_;
@@ -103,6 +107,9 @@ UnpackResult Unpacker::run(const QString& archivePath, const QString& folder) {
         A.archive_read_free(a);
         return result_;
     }
+    progress_->done = 0;
+    progress_->total = QFileInfo(archivePath).size();
+    reading_ = a;
     qint64 entries = 0;
     for (;;) {
         struct archive_entry* entry = nullptr;
@@ -137,6 +144,7 @@ UnpackResult Unpacker::run(const QString& archivePath, const QString& folder) {
         }
         if (!done || stopped()) break;
     }
+    reading_ = nullptr;
     A.archive_read_free(a);
     result_.ok = result_.error.isEmpty() && result_.refused.isEmpty();
     if (result_.error.isEmpty() && !result_.refused.isEmpty()) {
@@ -287,7 +295,7 @@ bool Unpacker::makeHardLink(const QString& target, const QString& relative) {
 }  // namespace
 
 UnpackResult unpackArchive(const QString& archivePath, const QString& folder, const UnpackLimits& limits,
-                           const KeepGoing& keepGoing) {
+                           const KeepGoing& keepGoing, WorkProgress* progress) {
     const ArchiveApi& api = archiveApi();
     if (!api.loaded) {
         UnpackResult r;
@@ -295,7 +303,7 @@ UnpackResult unpackArchive(const QString& archivePath, const QString& folder, co
         return r;
     }
     Utf8NamesScope names;
-    return Unpacker(api, limits, keepGoing).run(archivePath, folder);
+    return Unpacker(api, limits, keepGoing, progress).run(archivePath, folder);
 }
 
 }  // namespace vks

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/frontend.h"
+#include "engine/work_progress.h"
 
 class QCoreApplication;
 
@@ -16,17 +17,30 @@ class VKS;
 
 namespace vks::gui {
 
-class QtFrontEnd : public FrontEnd {
+class QtFrontEnd : public FrontEnd, public ProgressView {
 public:
+    QtFrontEnd();
+    ~QtFrontEnd() override;
+    QtFrontEnd(const QtFrontEnd&) = delete;
+    QtFrontEnd& operator=(const QtFrontEnd&) = delete;
+
     int messageBox(const QString& text, const QString& title, int style) override;
     int errorBox(const QString& text, const QString& title, int style) override;
     bool inputBox(const QString& prompt, const QString& title, const QString& initial, QString* answer) override;
     void processEvents() override;
     void setApplicationTitle(const QString& title) override;
+    // A progress dialog with a Cancel button once the work has run for half a second.
+    void beginProgress(const QString& title, const QString& what) override;
+    bool stepProgress(qint64 done, qint64 total) override;
+    void endProgress() override;
 
     // Tests answer boxes themselves: given the text and the style, the button.
     static std::function<int(const QString& text, int style)> boxResponder;
     static std::function<bool(const QString& prompt, QString* answer)> inputResponder;
+
+private:
+    struct ProgressState;
+    std::unique_ptr<ProgressState> progress_;
 };
 
 // The application object for the window front end (Fusion style, a font
