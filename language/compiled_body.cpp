@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "language/block_walk.h"
+#include "language/deep_nesting.h"
 #include "language/loop_lines.h"
 #include "language/number_ops.h"
 #include "language/numbers.h"
@@ -282,6 +283,8 @@ private:
 
     // A もし line that opens a block with a plan of its own, the block inside [.., end).
     bool block(const StatementPlan& plan, int here, int end, Op& op, int* after) {
+        // Blocks nested past what the stack holds are walked (and reported there).
+        if (e_.stackExhausted()) return false;
         const std::shared_ptr<const IfPlan> ifs = ifPlanOf(e_, plan.record.arg1);
         if (ifs->error || !ifs->thenPart.isEmpty() || !ifs->elsePart.isEmpty()) return false;
         int depth = 0;
@@ -370,6 +373,7 @@ private:
     // ---- blocks, as the block walk runs them
 
     void block(const BlockCode& b) {
+        if (Q_UNLIKELY(e_.stackExhausted()) && nestedTooDeeply(e_, e_.programLines.value(b.first - 1))) return;
         bool result = decide(b.cond);
         if (e_.stopping()) return;
         if (result) {
@@ -461,10 +465,11 @@ private:
             atHand = v != nullptr;
             if (atHand) {
                 const double x = v->number(), k = steps[1].number;
-                const long long whole = static_cast<long long>(x);
-                // The remainder of two whole numbers (Ｉ％3), the usual case, at once.
-                if (steps[2].op == '%' && c.wholeDivisor && std::fabs(x) < 9e15 && double(whole) == x)
-                    a = double(whole % static_cast<long long>(k));
+                // The remainder of two whole numbers (Ｉ％3), the usual case, at once (x is
+                // cast only once it is known to fit).
+                if (steps[2].op == '%' && c.wholeDivisor && std::fabs(x) < 9e15 &&
+                    double(static_cast<long long>(x)) == x)
+                    a = double(static_cast<long long>(x) % static_cast<long long>(k));
                 else
                     a = applyOperator(steps[2].op, x, k);
                 atHand = wholeNumber(a);
