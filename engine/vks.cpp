@@ -316,8 +316,9 @@ void VKS::runPlan(const StatementPlan* plan) {
     case StatementPlan::Kind::Nothing:
         return;
     case StatementPlan::Kind::Chain:
-        runComnd(plan->before);
-        if (!stopping() && !leaveProcedureFlag) runComnd(plan->after);
+        runComnd(plan->pieces.front());
+        for (qsizetype i = 1; i < plan->pieces.size() && !stopping() && !leaveProcedureFlag; ++i)
+            runComnd(plan->pieces[i]);
         return;
     case StatementPlan::Kind::Condition:
         loadRecord(stmt, plan->record);

@@ -116,13 +116,13 @@ enum class PassEnd { Normal, Left, JumpedOut };
 
 const QString kNoCounter = QStringLiteral("繰り返しの変数が正しくありません。\\n「から」「まで」で繰り返すときは、数える変数を「に」の前に書いてください。\\n%1");
 
-// A count as the loop runs it: rounded, and the largest count for one beyond
-// what a pass counter holds (such a loop runs until it is left or stopped).
 // Whether a counter read back as `text` holds the number written to it.
 bool keepsNumber(const QString& text, double written) {
     return text != kNo && toNumber(text) == toNumber(formatNumber(written));
 }
 
+// A count as the loop runs it: rounded, and the largest count for one beyond
+// what a pass counter holds (such a loop runs until it is left or stopped).
 long long wholeCount(double value) {
     const double whole = roundHalfEven(value);
     if (!(whole > -9.2e18)) return 0;  // below the range, or not a number

@@ -171,7 +171,7 @@ struct StatementPlan {
     enum class Kind : unsigned char { Nothing, Chain, Condition, Command, Assignment };
     Kind kind = Kind::Nothing;
     QString text;           // comment cut, trimmed: what the statement runner works on
-    QString before, after;  // a chain "A。B": the two statements
+    QStringList pieces;     // a chain "A。B。C": its statements
     Statement record;       // the parse, copied into the engine's record when run
     const VerbEntry* setting = nullptr;  // an assignment to a setting item
     bool propertyTarget = false;         // an assignment whose target may be a property

@@ -127,6 +127,12 @@ terms = 40000
 check(f"{terms} texts joined on one line",
       "Ａ＝" + "＆".join(["「ab」"] * terms) + "\n文字数（Ａ）を表示\n",
       f"{2 * terms}\n", "", EVERYWHERE, timeout=10)
+check(f"{terms} statements chained on one line",
+      "Ａ＝0\n" + "。".join(["Ａ＝Ａ＋1"] * terms) + "\nＡを表示\n",
+      f"{terms}\n", "", EVERYWHERE, timeout=10)
+check("chains: brackets counted in the text still to cut, なら keeps its statements",
+      "「a。」を表示。（「b」を表示\nもし　1＝2　なら　「c」を表示。「d」を表示\n「e」を表示。Ｘ＝1。Ｘを表示\n",
+      "a。\n（「b」\ne\n1\n", "")
 check("joins whose brackets balance only in the rest",
       "（a＆（b＆c）を表示\n「a」＆（「b＆c」）＆「d」を表示\n",
       "（ab＆c\na「b＆c」d\n", "")
