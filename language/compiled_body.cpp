@@ -372,8 +372,18 @@ private:
 
     // ---- blocks, as the block walk runs them
 
+    // Blocks nested in blocks of this body recurse: past a few levels, each level
+    // first makes sure the stack has room.
     void block(const BlockCode& b) {
-        if (Q_UNLIKELY(e_.stackExhausted()) && nestedTooDeeply(e_, e_.programLines.value(b.first - 1))) return;
+        if (Q_UNLIKELY(nesting_ >= 32) && e_.stackExhausted() &&
+            nestedTooDeeply(e_, e_.programLines.value(b.first - 1)))
+            return;
+        ++nesting_;
+        runBlock(b);
+        --nesting_;
+    }
+
+    void runBlock(const BlockCode& b) {
         bool result = decide(b.cond);
         if (e_.stopping()) return;
         if (result) {
@@ -465,11 +475,12 @@ private:
             atHand = v != nullptr;
             if (atHand) {
                 const double x = v->number(), k = steps[1].number;
-                // The remainder of two whole numbers (Ｉ％3), the usual case, at once (x is
-                // cast only once it is known to fit).
-                if (steps[2].op == '%' && c.wholeDivisor && std::fabs(x) < 9e15 &&
-                    double(static_cast<long long>(x)) == x)
-                    a = double(static_cast<long long>(x) % static_cast<long long>(k));
+                // x is cast only where it fits.
+                const bool fits = std::fabs(x) < 9e15;
+                const long long whole = fits ? static_cast<long long>(x) : 0;
+                // The remainder of two whole numbers (Ｉ％3), the usual case, at once.
+                if (steps[2].op == '%' && c.wholeDivisor && fits && double(whole) == x)
+                    a = double(whole % static_cast<long long>(k));
                 else
                     a = applyOperator(steps[2].op, x, k);
                 atHand = wholeNumber(a);
@@ -597,6 +608,7 @@ private:
 
     VKS& e_;
     const CompiledBody& body_;
+    int nesting_ = 0;  // blocks of this body being run
 };
 
 CompiledBodies& bodies(VKS& e) {
