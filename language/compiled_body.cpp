@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "language/block_walk.h"
-#include "language/deep_nesting.h"
 #include "language/loop_lines.h"
 #include "language/number_ops.h"
 #include "language/numbers.h"
@@ -283,8 +282,14 @@ private:
 
     // A もし line that opens a block with a plan of its own, the block inside [.., end).
     bool block(const StatementPlan& plan, int here, int end, Op& op, int* after) {
-        // Blocks nested past what the stack holds are walked (and reported there).
-        if (e_.stackExhausted()) return false;
+        // Blocks of one body nested past a bounded depth are walked: the walk checks
+        // the stack at each block, the compiled form (run by recursion too) does not.
+        if (nesting_ >= kMostNesting || e_.stackExhausted()) return false;
+        struct Level {
+            int& n;
+            explicit Level(int& n) : n(++n) {}
+            ~Level() { --n; }
+        } level(nesting_);
         const std::shared_ptr<const IfPlan> ifs = ifPlanOf(e_, plan.record.arg1);
         if (ifs->error || !ifs->thenPart.isEmpty() || !ifs->elsePart.isEmpty()) return false;
         int depth = 0;
@@ -310,8 +315,10 @@ private:
         return true;
     }
 
+    static constexpr int kMostNesting = 500;
     VKS& e_;
     CompiledBody& body_;
+    int nesting_ = 0;  // blocks being built, one inside the other
 };
 
 // ------------------------------------------------------------ running
@@ -372,18 +379,7 @@ private:
 
     // ---- blocks, as the block walk runs them
 
-    // Blocks nested in blocks of this body recurse: past a few levels, each level
-    // first makes sure the stack has room.
     void block(const BlockCode& b) {
-        if (Q_UNLIKELY(nesting_ >= 32) && e_.stackExhausted() &&
-            nestedTooDeeply(e_, e_.programLines.value(b.first - 1)))
-            return;
-        ++nesting_;
-        runBlock(b);
-        --nesting_;
-    }
-
-    void runBlock(const BlockCode& b) {
         bool result = decide(b.cond);
         if (e_.stopping()) return;
         if (result) {
@@ -608,7 +604,6 @@ private:
 
     VKS& e_;
     const CompiledBody& body_;
-    int nesting_ = 0;  // blocks of this body being run
 };
 
 CompiledBodies& bodies(VKS& e) {
