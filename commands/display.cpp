@@ -29,6 +29,7 @@ void commandShow(VKS& e) {
     const bool window = namesWindow(subject) && e.getVariable(subject) == kNo && !functionTable().find(subject);
     if (!window) {
         const QString message = e.evalArg(subject);
+        if (e.abortFlag) return;  // the run was ended while the value was evaluated
         const int number = style.isEmpty() ? 0 : toInt32(toNumber(e.evalWithTable(201, style)));
         if (e.ui) e.ui->messageBox(message, e.scriptTitle, number);
         return;

@@ -279,9 +279,7 @@ void VKS::runLine(int index) {
 // A rest of several parts ("X＝X＆A＆改行") is evaluated part by part, all parts
 // before anything is appended, and each appended as it is.
 bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
-    if (!value.left) value.left = exprPlans->get(value.leftText, buildExprPlan);
-    if (!value.right) value.right = exprPlans->get(value.rightText, buildExprPlan);
-    const ExprPlan& left = *value.left;
+    const ExprPlan& left = concatPart(*this, value, 0);
     if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash)
         return false;
     // The same variable found for both names: the same name (each name has its own place).
@@ -290,20 +288,20 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     const auto written = [](const ExprPlan& p) {
         return p.kind == ExprPlan::Kind::Literal || (p.kind == ExprPlan::Kind::Quoted && !p.embeds);
     };
-    const ExprPlan* right = value.right.get();
-    if (written(*right)) {  // nothing runs in between
-        v->appendText(right->literal);
-        return true;
+    const size_t count = value.partPlans.size();
+    if (count == 2) {
+        const ExprPlan& right = concatPart(*this, value, 1);
+        if (written(right)) {  // nothing runs in between
+            v->appendText(right.literal);
+            return true;
+        }
     }
     QString before = v->text();
     QVarLengthArray<QString, 4> parts;
-    for (; right->kind == ExprPlan::Kind::Concat; right = right->right.get()) {
-        if (!right->left) right->left = exprPlans->get(right->leftText, buildExprPlan);
-        if (!right->right) right->right = exprPlans->get(right->rightText, buildExprPlan);
-        // Set once and kept by the plan above, which outlives this evaluation.
-        parts.append(written(*right->left) ? right->left->literal : evalPlan(*right->left));
+    for (size_t i = 1; i < count; ++i) {
+        const ExprPlan& part = concatPart(*this, value, i);
+        parts.append(written(part) ? part.literal : evalPlan(part));
     }
-    parts.append(written(*right) ? right->literal : evalPlan(*right));
     Variable* now = findVariable(plan.target);
     if (now && now->holdsText(before)) {
         before = QString();  // the variable's text is no longer shared: it grows where it is
@@ -321,8 +319,9 @@ void VKS::runPlan(const StatementPlan* plan) {
     case StatementPlan::Kind::Nothing:
         return;
     case StatementPlan::Kind::Chain:
-        runComnd(plan->before);
-        if (!stopping() && !leaveProcedureFlag) runComnd(plan->after);
+        runComnd(plan->pieces.front());
+        for (qsizetype i = 1; i < plan->pieces.size() && !stopping() && !leaveProcedureFlag; ++i)
+            runComnd(plan->pieces[i]);
         return;
     case StatementPlan::Kind::Condition:
         loadRecord(stmt, plan->record);
@@ -330,10 +329,10 @@ void VKS::runPlan(const StatementPlan* plan) {
         return;
     case StatementPlan::Kind::Assignment: {
         if (const ExprPlan* value = plan->value.get();
-            !plainWalk && value && value->kind == ExprPlan::Kind::Concat && value->right && plan->target.plain && !plan->setting &&
-            !plan->propertyTarget) {
+            !plainWalk && value && value->kind == ExprPlan::Kind::Concat && value->partPlans.size() == 2 &&
+            value->partPlans[1] && plan->target.plain && !plan->setting && !plan->propertyTarget) {
             // "X＝X＆「text」": appending a written text runs nothing that could read the record.
-            const ExprPlan& right = *value->right;
+            const ExprPlan& right = *value->partPlans[1];
             if ((right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds)) &&
                 appendInPlace(*plan, *value))
                 return;
@@ -425,6 +424,9 @@ const CompiledBody* VKS::procedureBody(const Procedure& called) {
 
 bool VKS::reportDeepCall(const QString& name) {
     if (!stackExhausted()) return false;
+    // The run is already ending (this very error, met again by the rest of the
+    // expression that hit it): reported once.
+    if (abortFlag) return true;
     reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
                 Icon::Error, name, QString(), 1001);
     abortFlag = true;
@@ -458,6 +460,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) { return runProcedu
 // are read from the statement), or a value call of a procedure with parameters
 // that cannot be read (reported at each call; the others take the arguments in order).
 bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* args, void* event) {
+    if (abortFlag) return true;
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
@@ -526,6 +529,8 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
             return runProcedureCopied(called, &values, event);
         }
     }
+    // A run that is being ended calls nothing more (the rest of an expression still being evaluated).
+    if (Q_UNLIKELY(abortFlag)) return true;
     const int firstLine = called.firstLine;
     // Compiled bodies replaced while they run are kept until none runs (CompiledBodies).
     const CompiledBody* compiled = procedureBody(called);

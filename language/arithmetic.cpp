@@ -60,18 +60,32 @@ Token opToken(char op) {
     return t;
 }
 
-std::vector<Token> toPostfix(const QString& source) {
+// `error`: the message to report instead of evaluating (a bracket or quote left open).
+std::vector<Token> toPostfix(const QString& source, int* error) {
     // Tokenise
     std::vector<Token> infix;  // op '(' and ')' are brackets here
     QString current;
     bool lastWasOperandChar = false;
     int depth = 0;
+    int quoted = 0;  // inside 「」 every character is text of the operand
     auto flush = [&]() {
         const QString t = trimSpaces(current);
         if (!t.isEmpty()) infix.push_back(operand(t));
         current.clear();
     };
     for (QChar raw : source) {
+        if (raw == u'「') {
+            ++quoted;
+        } else if (raw == u'」' && quoted > 0) {
+            --quoted;
+            current.append(raw);
+            continue;
+        }
+        if (quoted > 0) {
+            current.append(raw);
+            lastWasOperandChar = true;
+            continue;
+        }
         const QChar c = normalise(raw);
         const char16_t u = c.unicode();
         const bool special = u == u'+' || u == u'-' || u == u'*' || u == u'/' || u == u'^' || u == u'%' ||
@@ -114,6 +128,10 @@ std::vector<Token> toPostfix(const QString& source) {
         lastWasOperandChar = false;
     }
     flush();
+    // An operand that never closed holds the rest of the text: evaluating it
+    // would evaluate this text again.
+    *error = quoted > 0 ? 22 : depth > 0 ? 23 : 0;
+    if (*error) return {};
 
     // Postfix (left-associative, "^" above "*", "/", "\", "%" above "+", "-").
     std::vector<Token> out, stack;
@@ -166,7 +184,11 @@ bool isArithmeticText(QStringView text) {
     return false;
 }
 
-ArithmeticPlan buildArithmeticPlan(const QString& text) { return ArithmeticPlan{toPostfix(text)}; }
+ArithmeticPlan buildArithmeticPlan(const QString& text) {
+    ArithmeticPlan plan;
+    plan.tokens = toPostfix(text, &plan.error);
+    return plan;
+}
 
 double VKS::arithmetic(const QString& text) {
     // Kept alive while evaluation adds plans.
@@ -248,6 +270,10 @@ template <typename Other>
 }  // namespace
 
 double VKS::arithmetic(const ArithmeticPlan& plan) {
+    if (Q_UNLIKELY(plan.error)) {
+        reportError(plan.error, Icon::Warning);
+        return 0;
+    }
     double value = 0;
     evaluate(*this, plan, &value, [this](const ExprPlan& operand, double* slot) {
         *slot = evalPlanNumber(operand);
@@ -257,6 +283,7 @@ double VKS::arithmetic(const ArithmeticPlan& plan) {
 }
 
 bool VKS::arithmeticAtHand(const ArithmeticPlan& plan, double* value) {
+    if (Q_UNLIKELY(plan.error)) return false;
     return evaluate(*this, plan, value, [](const ExprPlan&, double*) { return false; });
 }
 

@@ -282,6 +282,14 @@ private:
 
     // A もし line that opens a block with a plan of its own, the block inside [.., end).
     bool block(const StatementPlan& plan, int here, int end, Op& op, int* after) {
+        // Blocks of one body nested past a bounded depth are walked: the walk checks
+        // the stack at each block, the compiled form (run by recursion too) does not.
+        if (nesting_ >= kMostNesting || e_.stackExhausted()) return false;
+        struct Level {
+            int& n;
+            explicit Level(int& n) : n(++n) {}
+            ~Level() { --n; }
+        } level(nesting_);
         const std::shared_ptr<const IfPlan> ifs = ifPlanOf(e_, plan.record.arg1);
         if (ifs->error || !ifs->thenPart.isEmpty() || !ifs->elsePart.isEmpty()) return false;
         int depth = 0;
@@ -307,8 +315,10 @@ private:
         return true;
     }
 
+    static constexpr int kMostNesting = 500;
     VKS& e_;
     CompiledBody& body_;
+    int nesting_ = 0;  // blocks being built, one inside the other
 };
 
 // ------------------------------------------------------------ running
@@ -460,9 +470,11 @@ private:
             atHand = v != nullptr;
             if (atHand) {
                 const double x = v->number(), k = steps[1].number;
-                const long long whole = static_cast<long long>(x);
+                // x is cast only where it fits.
+                const bool fits = std::fabs(x) < 9e15;
+                const long long whole = fits ? static_cast<long long>(x) : 0;
                 // The remainder of two whole numbers (Ｉ％3), the usual case, at once.
-                if (steps[2].op == '%' && c.wholeDivisor && std::fabs(x) < 9e15 && double(whole) == x)
+                if (steps[2].op == '%' && c.wholeDivisor && fits && double(whole) == x)
                     a = double(whole % static_cast<long long>(k));
                 else
                     a = applyOperator(steps[2].op, x, k);

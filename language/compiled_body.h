@@ -33,6 +33,10 @@ struct CompiledBodies {
     // kept until none does.
     std::vector<std::shared_ptr<const CompiledBody>> retired;
     int running = 0;
+    // For each line, where a block loop whose body starts there ends (findLoopEnd),
+    // found for all lines at once, until the program's lines change.
+    quint64 loopEndsGeneration = ~quint64(0);
+    std::vector<int> loopEnds, loopStops;
 };
 
 // The body of a block loop whose lines are [first, end), compiled; null when it

@@ -1,12 +1,15 @@
 // Where a value is cut for concatenation.
 #pragma once
+#include <QStringList>
 #include <QStringView>
 
 namespace vks {
 
-// 1-based position of the "＆" at which a value is joined from two parts: the
-// first one outside brackets that is not part of the property word
-// "ドラッグ＆ドロップ" written after "の" (ボタン1のドラッグ＆ドロップ); 0 when none.
-qsizetype findConcatMark(QStringView text);
+// The parts a value is joined from, in order: the text is cut at the first "＆"
+// outside brackets that is not part of the property word "ドラッグ＆ドロップ"
+// written after "の" (ボタン1のドラッグ＆ドロップ), and the rest is cut again the
+// same way, its brackets counted in the rest alone. Empty when there is no such
+// mark. Linear in the length of the text, however many parts it has.
+QStringList splitConcatParts(QStringView text);
 
 }  // namespace vks

@@ -9,6 +9,7 @@
 #include "engine/vks.h"
 #include "language/block_walk.h"
 #include "language/brackets.h"
+#include "language/deep_nesting.h"
 #include "language/numbers.h"
 #include "language/plans.h"
 #include "language/regex.h"
@@ -366,28 +367,57 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
 
 // ------------------------------------------------------------ block pre-scan
 
-// Walks lines from `from`; when `inside`, every line gets one more level and the
-// first unmarked もし終わり ends the computation. Returns the index where it ended.
-int computeDepths(VKS& e, int from, bool inside) {
-    const int last = int(e.programLines.size()) - 1;
-    for (int i = from; i <= last; ++i) {
-        const QString& line = e.programLines[i];
-        if (inside && isProcedureBoundary(line)) return i - 1;  // an unclosed block ends with its procedure
-        if (isOpener(line) && !e.blockInside[i]) computeDepths(e, i + 1, true);
-        if (line == kEnd && !e.blockInside[i]) {
-            e.blockInside[i] = true;
-            if (inside) {
-                ++e.blockDepth[i];
-                return i;
-            }
-            continue;  // a stray もし終わり outside every block
+// Every line's depth: how many blocks enclose it, a block reaching from the
+// line after its opener to its もし終わり, or, without one, to the end of its
+// procedure or of the program. One pass, without recursion however deep.
+void computeDepths(VKS& e) {
+    const int count = int(e.programLines.size());
+    int open = 0;  // the blocks open at this line
+    for (int i = 0; i < count; ++i) {
+        const QString& line = std::as_const(e.programLines)[i];
+        if (open > 0 && isProcedureBoundary(line)) open = 0;  // unclosed blocks end with their procedure
+        e.blockDepth[i] = open;
+        if (line == kEnd) {
+            e.blockInside[i] = true;  // a stray もし終わり outside every block too
+            if (open > 0) --open;
+            continue;
         }
-        if (inside) {
-            ++e.blockDepth[i];
-            e.blockInside[i] = true;
-        }
+        e.blockInside[i] = open > 0;
+        if (isOpener(line)) ++open;
     }
-    return last;
+}
+
+// The tables of `shallower` and `labelsBefore` for the current depths.
+void makeSkipTables(VKS& e) {
+    ConditionPlans& c = *e.conditionPlans;
+    const int count = int(e.blockDepth.size());
+    c.shallower.assign(size_t(count), count);
+    c.labelsBefore.assign(size_t(count) + 1, 0);
+    std::vector<int> below;  // lines after i, each of a smaller depth than the one before it
+    for (int i = count - 1; i >= 0; --i) {
+        while (!below.empty() && e.blockDepth[size_t(below.back())] >= e.blockDepth[size_t(i)]) below.pop_back();
+        c.shallower[size_t(i)] = below.empty() ? count : below.back();
+        below.push_back(i);
+    }
+    for (int i = 0; i < count && i < int(e.programLines.size()); ++i)
+        c.labelsBefore[size_t(i) + 1] = c.labelsBefore[size_t(i)] + (std::as_const(e.programLines)[i].endsWith(u'：') ? 1 : 0);
+}
+
+// The first line after `i` whose depth is below `bound` (the line count when
+// none); line i lies at `bound` or deeper.
+int firstShallower(VKS& e, int i, int bound) {
+    ConditionPlans& c = *e.conditionPlans;
+    if (c.shallower.size() != e.blockDepth.size()) makeSkipTables(e);
+    const int count = int(e.blockDepth.size());
+    int j = c.shallower[size_t(i)];
+    while (j < count && e.blockDepth[size_t(j)] >= bound) j = c.shallower[size_t(j)];
+    return j;
+}
+
+bool labelsWithin(VKS& e, int first, int last) {
+    ConditionPlans& c = *e.conditionPlans;
+    if (c.shallower.size() != e.blockDepth.size()) makeSkipTables(e);
+    return c.labelsBefore[size_t(last) + 1] > c.labelsBefore[size_t(first)];
 }
 
 LineInfo infoOf(const QString& line) {
@@ -417,8 +447,8 @@ void scanAllBlocks(VKS& e) {
     e.conditionPlans->otherwiseIfConditions.clear();
     e.conditionPlans->blockExtents.clear();
     e.conditionPlans->blockPlans.clear();
-    if (e.stackExhausted()) return;
-    computeDepths(e, 0, false);
+    computeDepths(e);
+    makeSkipTables(e);
 }
 
 // ------------------------------------------------------------ the block walk
@@ -545,18 +575,19 @@ std::shared_ptr<const BlockPlan> buildBlockPlan(VKS& e, int first, int depth) {
     for (int i = first; i <= last; ++i) {
         const int d = e.blockDepth[i];
         if (d < depth) return nullptr;  // the block has no end line of its own
-        const LineInfo info = lineInfo(e, i);
-        if (info.label) plan->labels = true;
-        if (d > depth) continue;
-        const LineRole role = info.role;
+        if (d > depth) {
+            // The lines of a block inside, at once.
+            i = firstShallower(e, i, depth + 1) - 1;
+            continue;
+        }
+        const LineRole role = lineInfo(e, i).role;
         if (role == LineRole::BlockEnd) {
             plan->end = i;
+            plan->labels = labelsWithin(e, first, i);
             for (size_t k = 0; k < plan->branches.size(); ++k)
                 plan->branches[k].stop = k + 1 < plan->branches.size() ? plan->branches[k + 1].line : i;
             plan->firstStop = plan->branches.empty() ? i : plan->branches.front().line;
-            int j = i + 1;
-            while (j <= last && e.blockDepth[j] >= depth) ++j;
-            plan->after = j;
+            plan->after = firstShallower(e, i, depth);
             return plan;
         }
         if (role == LineRole::ProcedureBoundary) return nullptr;
@@ -649,6 +680,7 @@ void runIfText(VKS& e, const QString& arg) {
         return;
     }
     if (plan->otherwise) result = !result;
+    if (nestedTooDeeply(e, QStringLiteral("もし　") + arg)) return;
     const int here = e.contextCounter();
     const int first = here + 1;
     const int depth = blockDepthAfter(e, here);
@@ -692,9 +724,7 @@ void blockWalk(VKS& e, bool result, int first, int depth, int start) {
     if (size_t(first) < extents.size() && extents[first].depth == depth && extents[first].last <= last) {
         blockEnd = extents[first].last;
     } else {
-        blockEnd = first;
-        while (blockEnd <= last && e.blockDepth[blockEnd] >= depth) ++blockEnd;
-        --blockEnd;
+        blockEnd = first <= last && e.blockDepth[first] >= depth ? firstShallower(e, first, depth) - 1 : first - 1;
         if (size_t(first) < extents.size()) extents[first] = {depth, blockEnd};
     }
     int i = start;
@@ -702,15 +732,13 @@ void blockWalk(VKS& e, bool result, int first, int depth, int start) {
         const LineInfo info = i > last ? LineInfo{} : lineInfo(e, i);
         const LineRole role = info.role;
         if (i > last || (role == LineRole::ProcedureBoundary && e.blockDepth[i] < depth)) {
-            const int reached = e.contextCounter();
             e.contextCounter() = first - 1;  // the report names the もし line
             e.reportError(kMissingEnd, Icon::Information);
-            e.contextCounter() = reached;
-            if (i <= last) {
-                // Leave the counter in front of the procedure's end so the procedure ends there.
-                e.contextCounter() = i - 1;
-                e.jumpFlag = true;
-            }
+            // The block's lines have run: the counter is left on its last line (in
+            // front of the procedure's end, so that the procedure ends there), and a
+            // block around it goes on from there, to its own report of a missing end.
+            e.contextCounter() = i - 1;
+            e.jumpFlag = true;
             e.leaveBlockFlag = false;
             return;
         }
@@ -746,7 +774,7 @@ void blockWalk(VKS& e, bool result, int first, int depth, int start) {
     e.leaveBlockFlag = false;
     // Every line from the opener to blockEnd lies at least at this depth.
     int j = i >= first && i <= blockEnd + 1 ? blockEnd + 1 : i;
-    while (j <= last && e.blockDepth[j] >= depth) ++j;
+    if (j <= last && e.blockDepth[j] >= depth) j = firstShallower(e, j, depth);
     e.contextCounter() = j - 1;
     e.jumpFlag = true;
 }

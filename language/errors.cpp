@@ -13,7 +13,7 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
                      int number) {
     QString text;
     if (isNumeric(message)) {
-        lastError.number = int(toNumber(message));
+        lastError.number = toInt32(toNumber(message));
         text = tableValue(106, QString::number(lastError.number));
     } else {
         text = message;

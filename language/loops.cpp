@@ -1,9 +1,12 @@
 // Loops, leaving, jumps and switches: 繰り返, 抜ける, 飛べ, 分岐.
 #include <QElapsedTimer>
+#include <limits>
+#include <unordered_map>
 
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/compiled_body.h"
+#include "language/deep_nesting.h"
 #include "language/lists.h"
 #include "language/loop_lines.h"
 #include "language/numbers.h"
@@ -23,24 +26,59 @@ bool isLoopStart(const QString& line) {
     return !QStringView(line).left(at).contains(u"」を");
 }
 
-int findLoopEnd(VKS& e, int first, int* stop) {
-    const int last = int(e.programLines.size()) - 1;
-    int level = 0;
-    for (int i = first; i <= last; ++i) {
-        const QString& line = e.programLines[i];
-        if (line == u"終わり" || line.startsWith(u"手順は")) {
-            *stop = i;
-            return -1;
-        }
-        if (isLoopEnd(line)) {
-            if (level == 0) return i;
-            --level;
-        } else if (isLoopStart(line)) {
-            ++level;
-        }
+namespace {
+
+// The answer of findLoopEnd for every line, in one pass from the last line up. The
+// end of a body starting at f is the first end marker at or after f, before the
+// next "終わり" or procedure head, with as many loop starts as end markers
+// between f and it: with h(i) the starts less the end markers above line i,
+// the first end marker i with h(i) = h(f).
+void findAllLoopEnds(VKS& e, std::vector<int>& ends, std::vector<int>& stops) {
+    const int count = int(e.programLines.size());
+    std::vector<int> height(size_t(count) + 1, 0);
+    std::vector<signed char> kind(size_t(count), 0);  // 1 start, -1 end marker, 2 boundary
+    for (int i = 0; i < count; ++i) {
+        const QString& line = std::as_const(e.programLines)[i];
+        if (line == u"終わり" || line.startsWith(u"手順は")) kind[size_t(i)] = 2;
+        else if (isLoopEnd(line)) kind[size_t(i)] = -1;
+        else if (isLoopStart(line)) kind[size_t(i)] = 1;
+        height[size_t(i) + 1] = height[size_t(i)] + (kind[size_t(i)] == 2 ? 0 : kind[size_t(i)]);
     }
-    *stop = last + 1;
-    return -1;
+    ends.assign(size_t(count), -1);
+    stops.assign(size_t(count), count);
+    // The nearest end marker below by its height, for the lines since the last boundary.
+    std::unordered_map<int, int> nearest;
+    int stop = count;
+    for (int i = count - 1; i >= 0; --i) {
+        const int h = height[size_t(i)];
+        if (kind[size_t(i)] == 2) {
+            nearest.clear();
+            stop = i;
+        } else {
+            if (kind[size_t(i)] == -1) nearest[h] = i;
+            const auto it = nearest.find(h);
+            if (it != nearest.end()) ends[size_t(i)] = it->second;
+        }
+        stops[size_t(i)] = stop;
+    }
+}
+
+}  // namespace
+
+int findLoopEnd(VKS& e, int first, int* stop) {
+    CompiledBodies& b = *e.compiledBodies;
+    const size_t count = size_t(e.programLines.size());
+    if (b.loopEndsGeneration != e.procedureGeneration || b.loopEnds.size() != count) {
+        findAllLoopEnds(e, b.loopEnds, b.loopStops);
+        b.loopEndsGeneration = e.procedureGeneration;
+    }
+    if (first < 0 || size_t(first) >= count) {
+        *stop = int(count);
+        return -1;
+    }
+    const int end = b.loopEnds[size_t(first)];
+    if (end < 0) *stop = b.loopStops[size_t(first)];
+    return end;
 }
 
 namespace {
@@ -75,6 +113,22 @@ private:
 };
 
 enum class PassEnd { Normal, Left, JumpedOut };
+
+const QString kNoCounter = QStringLiteral("繰り返しの変数が正しくありません。\\n「から」「まで」で繰り返すときは、数える変数を「に」の前に書いてください。\\n%1");
+
+// Whether a counter read back as `text` holds the number written to it.
+bool keepsNumber(const QString& text, double written) {
+    return text != kNo && toNumber(text) == toNumber(formatNumber(written));
+}
+
+// A count as the loop runs it: rounded, and the largest count for one beyond
+// what a pass counter holds (such a loop runs until it is left or stopped).
+long long wholeCount(double value) {
+    const double whole = roundHalfEven(value);
+    if (!(whole > -9.2e18)) return 0;  // below the range, or not a number
+    if (whole >= 9.2e18) return std::numeric_limits<long long>::max();
+    return static_cast<long long>(whole);
+}
 
 // The rest of a pass over the body lines [first, end) once line `done` has run
 // (first - 1: none yet). A jump to a label outside the loop leaves it with
@@ -126,7 +180,6 @@ void commandRepeat(VKS& e) {
     const QString arg2 = e.stmt.arg2;
     const QString verb = e.stmt.verb;
     const QString plain = e.stmt.plainText();
-    const double countValue = countText.isEmpty() ? 0 : e.evalNumber(countText);
     const bool hasCount = !countText.isEmpty();
     const QString counterName = arg2;
     const bool endless = arg2 == u"永遠" || ni == u"永遠" || plain.startsWith(u"永遠");
@@ -139,8 +192,36 @@ void commandRepeat(VKS& e) {
         return;
     }
     const bool conditional = endless || !endText.isEmpty();
-    const double endValue = endText.isEmpty() ? 0 : roundHalfEven(e.evalNumber(endText));
     const bool hasCounter = !counterName.isEmpty() && !endless;
+    // The block form's end is found before anything is evaluated or set.
+    const int here = e.contextCounter();
+    const int first = here + 1;
+    int end = -1;
+    // A loop that cannot run: reported, and a block loop's body is passed over.
+    auto refuse = [&](const QString& detail) {
+        e.reportError(kNoCounter, Icon::Information, detail);
+        if (end < 0) return;
+        e.contextCounter() = end;
+        e.jumpFlag = true;
+    };
+    if (arg1.isEmpty()) {
+        if (nestedTooDeeply(e, plain)) return;
+        int stop = 0;
+        end = findLoopEnd(e, first, &stop);
+        if (end < 0) {
+            e.reportError(QStringLiteral("「繰り返し終わり」がありません。"), Icon::Information);
+            e.contextCounter() = stop - 1;
+            e.jumpFlag = true;
+            return;
+        }
+    }
+    // A range counts with a variable: without one it could never reach its end.
+    if (conditional && !endless && !hasCounter) {
+        refuse(plain);
+        return;
+    }
+    const double countValue = hasCount ? e.evalNumber(countText) : 0;
+    const double endValue = endText.isEmpty() ? 0 : roundHalfEven(e.evalNumber(endText));
     // The counter: a plain name is kept as a number between passes.
     const std::shared_ptr<const NameRef> counter = hasCounter ? e.nameRef(counterName) : nullptr;
     auto readCounter = [&]() -> double {
@@ -159,10 +240,16 @@ void commandRepeat(VKS& e) {
     if (hasCounter) {
         start = startText.isEmpty() ? readCounter() : e.evalNumber(startText);
         writeCounter(start);
+        // A name that does not keep the number (an element index that cannot be
+        // stored...) would leave a range running for ever.
+        if (conditional && !counter->plain && !keepsNumber(e.getVariable(counterName), start)) {
+            refuse(counterName);
+            return;
+        }
     }
     // A range whose start lies above its end counts down.
     const bool down = conditional && !endless && hasCounter && start > endValue;
-    const long long count = hasCount ? (long long)roundHalfEven(countValue) : 0;
+    const long long count = hasCount ? wholeCount(countValue) : 0;
 
     // After a pass: step the counter; true when the loop has reached its end.
     auto stepCounter = [&]() -> bool {
@@ -201,6 +288,7 @@ void commandRepeat(VKS& e) {
         } else {
             for (long long k = 0; k < count; ++k) {
                 e.runComnd(body);
+                pump.maybe();
                 if (leave()) break;
                 stepCounter();
             }
@@ -210,16 +298,6 @@ void commandRepeat(VKS& e) {
     }
 
     // Block form: the body runs from the next line to the matching end marker.
-    const int here = e.contextCounter();
-    const int first = here + 1;
-    int stop = 0;
-    const int end = findLoopEnd(e, first, &stop);
-    if (end < 0) {
-        e.reportError(QStringLiteral("「繰り返し終わり」がありません。"), Icon::Information);
-        e.contextCounter() = stop - 1;
-        e.jumpFlag = true;
-        return;
-    }
     // Kept while the loop runs: the program's lines may be scanned again meanwhile.
     const std::shared_ptr<const CompiledBody> compiled = compiledLoopBody(e, first, end);
     bool jumpedOut = false;
@@ -259,6 +337,7 @@ void commandRepeat(VKS& e) {
                 break;
             }
             if (r == PassEnd::Left) break;
+            pump.maybe();
             stepCounter();
         }
     }
@@ -304,6 +383,7 @@ void commandSwitch(VKS& e) {
         e.reportError(QStringLiteral("変数を指定してください"), Icon::Information);
         return;
     }
+    if (nestedTooDeeply(e, e.stmt.plainText())) return;
     const QString value = normalisedCase(e.evalArg(e.stmt.arg2));
     const int last = int(e.programLines.size()) - 1;
     const int start = e.contextCounter();

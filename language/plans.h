@@ -56,6 +56,7 @@ struct ArithmeticToken {
 };
 struct ArithmeticPlan {
     std::vector<ArithmeticToken> tokens;
+    int error = 0;  // a message reported instead of a value: a bracket or 「 left open
 };
 ArithmeticPlan buildArithmeticPlan(const QString& text);
 // Whether a value text holds an operator outside 「」 and （） (the whole text may be in （）).
@@ -76,8 +77,8 @@ struct ExprPlan {
     // A literal number written exactly as formatNumber writes it (whole, below 10^15).
     bool plainNumber = false;
     double number = 0;
-    QString leftText, rightText;                          // Concat
-    mutable std::shared_ptr<const ExprPlan> left, right;  // their plans, when first needed
+    QStringList parts;  // Concat: the texts joined, two or more
+    mutable std::vector<std::shared_ptr<const ExprPlan>> partPlans;  // their plans, when first needed
     // ［name］ embedded: the text before each name, the names, and the rest. The
     // embedded result is the value of a quoted text; otherwise it is the value when
     // it differs from the text, else evaluation goes on by `kind`.
@@ -97,6 +98,8 @@ struct ExprPlan {
     mutable quint64 procedureGeneration = ~quint64(0);
 };
 ExprPlan buildExprPlan(const QString& text);
+// The plan of part i of a Concat plan (made when first asked for, then kept by it).
+const ExprPlan& concatPart(VKS& e, const ExprPlan& concat, size_t i);
 
 // A list of arguments cut at the separators outside brackets.
 struct ArgumentsPlan {
@@ -156,6 +159,9 @@ struct ConditionPlans {
         int last = -1;
     };
     std::vector<BlockExtent> blockExtents;
+    // By line index: the next line of a smaller depth (or the line count), and
+    // how many label lines lie before it; made with the depths.
+    std::vector<int> shallower, labelsBefore;
     // By the index of a もし line that opens a block: its branch lines and their
     // conditions, read once per scan (null until first needed).
     std::vector<std::shared_ptr<const BlockPlan>> blockPlans;
@@ -165,7 +171,7 @@ struct StatementPlan {
     enum class Kind : unsigned char { Nothing, Chain, Condition, Command, Assignment };
     Kind kind = Kind::Nothing;
     QString text;           // comment cut, trimmed: what the statement runner works on
-    QString before, after;  // a chain "A。B": the two statements
+    QStringList pieces;     // a chain "A。B。C": its statements
     Statement record;       // the parse, copied into the engine's record when run
     const VerbEntry* setting = nullptr;  // an assignment to a setting item
     bool propertyTarget = false;         // an assignment whose target may be a property

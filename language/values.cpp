@@ -184,11 +184,10 @@ ExprPlan buildExprPlan(const QString& input) {
 
     // Concatenation at the first "＆" outside brackets: 「A＆B」＆C gives A＆B and C.
     if (text.contains(u'＆')) {
-        const qsizetype amp = findConcatMark(text);
-        if (amp > 0) {
+        p.parts = splitConcatParts(text);
+        if (!p.parts.isEmpty()) {
             p.kind = Kind::Concat;
-            p.leftText = text.left(amp - 1);
-            p.rightText = text.mid(amp);
+            p.partPlans.resize(size_t(p.parts.size()));
             return p;
         }
     }
@@ -245,6 +244,12 @@ ExprPlan buildExprPlan(const QString& input) {
     return p;
 }
 
+const ExprPlan& concatPart(VKS& e, const ExprPlan& concat, size_t i) {
+    std::shared_ptr<const ExprPlan>& part = concat.partPlans[i];
+    if (!part) part = e.exprPlans->get(concat.parts[qsizetype(i)], buildExprPlan);
+    return *part;
+}
+
 NameRef buildNameRef(const QString& name) {
     NameRef r;
     r.plain = !name.contains(u'（') && !name.contains(u'(');
@@ -292,11 +297,10 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     case Kind::Literal:
         return p.literal;
     case Kind::Concat: {
-        if (!p.left) p.left = exprPlans->get(p.leftText, buildExprPlan);
-        if (!p.right) p.right = exprPlans->get(p.rightText, buildExprPlan);
-        // Set once and kept by this plan, which outlives this evaluation.
-        const QString a = evalPlan(*p.left);
-        return a + evalPlan(*p.right);
+        // Each part's plan is set once and kept by this plan, which outlives this evaluation.
+        QString joined = evalPlan(concatPart(*this, p, 0));
+        for (size_t i = 1; i < p.partPlans.size(); ++i) joined += evalPlan(concatPart(*this, p, i));
+        return joined;
     }
     default:
         break;
