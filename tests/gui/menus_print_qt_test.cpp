@@ -51,6 +51,29 @@ void choose(QAction* action) {
     QTest::qWait(20);
 }
 
+// Acts on the pop-up or modal widget a command opens, as soon as it shows. The
+// widget may take a while to appear on a busy machine: this looks every 20 ms,
+// and after 10 s closes whatever is open, so that the test fails instead of waiting for ever.
+template <typename Act>
+void whenOpen(Act act) {
+    auto* timer = new QTimer(qApp);
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, act]() mutable {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open) open = QApplication::activeModalWidget();
+        if (open) {
+            timer->stop();
+            act(open);
+        } else if (++*waited < 500) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+    });
+    timer->start(20);
+}
+
 TEST(MenusQt, BuiltOnTheMenuBarAndChosen) {
     QtRun r;
     r.start(kMenus + QStringLiteral("ウィンドウ0を表示\r\n"));
@@ -97,9 +120,12 @@ TEST(MenusQt, PopupMenuChoosesAnItem) {
     QtRun r;
     r.start(kMenus + QStringLiteral("ウィンドウ0を表示\r\n"));
     bool seen = false;
-    QTimer::singleShot(50, [&seen] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup) return;
+    whenOpen([&seen](QWidget* open) {
+        auto* popup = qobject_cast<QMenu*>(open);
+        if (!popup) {
+            open->close();
+            return;
+        }
         seen = popup->actions().value(0) && popup->actions().value(0)->text() == u"コピー";
         popup->actions().value(0)->trigger();
         popup->close();
@@ -248,9 +274,12 @@ TEST(DialogsQt, OpenDialogOnTheDesktopTakesTheFileChosen) {
     QtRun r;
     r.start(QStringLiteral("選択ウィンドウのフィルタは「テキスト|*.txt」\r\n"));
     const QString before = QDir::currentPath();
-    QTimer::singleShot(100, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+    whenOpen([&](QWidget* open) {
+        auto* dialog = qobject_cast<QFileDialog*>(open);
+        if (!dialog) {
+            open->close();
+            return;
+        }
         dialog->setDirectory(dir.path());
         dialog->selectFile(dir.filePath(QStringLiteral("a.txt")));
         static_cast<QDialog*>(dialog)->accept();
