@@ -9,6 +9,7 @@
 
 #include "engine/access_value.h"
 #include "engine/console_frontend.h"
+#include "engine/packaged_program.h"
 #include "engine/settings_store.h"
 #include "engine/vks.h"
 #include "gui/model/headless.h"
@@ -41,6 +42,8 @@ const char* kUsage =
     "  --safe            セキュリティ設定に従う（危険な命令を設定どおりに制限する）\n"
     "  --events=FILE     （テスト用）端末で実行するとき、FILE に書いた利用者の操作を再生する\n"
     "  --security=MODE   セキュリティ設定を保存する（on / off / ask）\n"
+    "  --package スクリプト.vks [ファイル...] -o プログラム\n"
+    "                    スクリプトと添付ファイルを付けた実行ファイルを作る\n"
     "  --help            この説明を表示する\n";
 
 QString quoteArg(const QString& a) {
@@ -63,10 +66,35 @@ bool wantsWindows(int argc, char** argv) {
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
+// --package SCRIPT [FILE...] -o PROGRAM
+int writePackageFrom(const QStringList& args) {
+    QString output;
+    QStringList inputs;
+    for (int k = 0; k < args.size(); ++k) {
+        if (args[k] == u"-o" && k + 1 < args.size()) output = args[++k];
+        else inputs.append(args[k]);
+    }
+    if (inputs.isEmpty() || output.isEmpty()) {
+        printErr(QStringLiteral("vakusu: 使い方: vakusu --package スクリプト.vks [ファイル...] -o プログラム"));
+        return 2;
+    }
+    QString error;
+    if (!vks::writePackage(inputs.first(), inputs.mid(1), output, &error)) {
+        printErr(QStringLiteral("vakusu: ") + error);
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     raiseStackLimit();
+    // A packaged program: the whole command line belongs to its script. The
+    // unpacking folder and its guard are made before any thread starts.
+    const QString packagedFile = vks::packagedExecutable();
+    std::unique_ptr<vks::PackagedRun> packaged;
+    if (!packagedFile.isEmpty()) packaged = std::make_unique<vks::PackagedRun>(packagedFile);
     // The window libraries are loaded only for a run with windows.
     const vks::gui::QtModule* windowModule = nullptr;
     if (wantsWindows(argc, argv)) {
@@ -83,13 +111,14 @@ int main(int argc, char** argv) {
     QString script, eventsFile;
     QStringList scriptArgs;
     int i = 0;
-    for (; i < args.size(); ++i) {
+    for (; i < args.size() && !packaged; ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QStringLiteral("--"))) break;
         if (a == u"--console") console = true;
         else if (a == u"--gui") gui = true;
         else if (a == u"--stop-on-error") stopOnError = true;
         else if (a == u"--safe") safe = true;
+        else if (a == u"--package") return writePackageFrom(args.mid(i + 1));
         else if (a.startsWith(QStringLiteral("--events="))) eventsFile = a.mid(9);
         else if (a == u"--help") {
             std::fputs(kUsage, stdout);
@@ -112,7 +141,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (i < args.size()) {
+    if (packaged) {
+        scriptArgs = args;
+    } else if (i < args.size()) {
         // "/run PATH" as the original command line form.
         if (args[i].toLower() == u"/run" && i + 1 < args.size()) ++i;
         script = args[i++];
@@ -135,10 +166,25 @@ int main(int argc, char** argv) {
         }
     }
     engine.ui = frontEnd.get();
-    engine.runMode = 2;
+    engine.runMode = packaged ? 3 : 2;
     QStringList quoted;
     for (const QString& a : scriptArgs) quoted.append(quoteArg(a));
     engine.commandLineText = quoted.join(u' ');
+
+    if (packaged) {
+        const QString title = engine.scriptTitle;
+        frontEnd->setApplicationTitle(QStringLiteral("ファイルを展開中 - ") + title);
+        QString program, error, warnings;
+        const bool unpacked = packaged->unpack(&program, &error, &warnings);
+        frontEnd->setApplicationTitle(title);
+        if (!warnings.isEmpty()) frontEnd->errorBox(warnings, title, 48);
+        if (!unpacked) {
+            frontEnd->errorBox(error, title, 16);
+            return 2;
+        }
+        engine.run(program, vks::todayAccessValue(), packagedFile, 0);
+        return engine.getStatus() == 3 ? 1 : 0;
+    }
 
     if (script.isEmpty() && windows) {
         script = windowModule->askScriptFile();
