@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "engine/access_value.h"
+#include "engine/plugin_hooks.h"
 #include "engine/settings_store.h"
 #include "language/brackets.h"
 #include "language/compiled_body.h"
@@ -370,6 +371,7 @@ void VKS::runPlan(const StatementPlan* plan) {
     case StatementPlan::Kind::Command:
         loadRecord(stmt, plan->record);
         if (plan->toHost) return;  // no host is attached to a script run
+        if (PluginHooks::statement && PluginHooks::statement(*this, text)) return;
         break;
     }
 

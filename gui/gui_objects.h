@@ -97,6 +97,12 @@ public:
     ObjId currentTurtle() const { return alive(currentTurtle_) ? currentTurtle_ : 0; }
     // The drawing group's state for this model (media/drawing.h); made on first use.
     std::shared_ptr<void> drawingState;
+    // The plug-in objects of this run (gui/plugin_objects.cpp); made on first use.
+    std::shared_ptr<void> pluginState;
+    // "HEAD の WORD" when HEAD is a plug-in (a fixed plug-in word or an
+    // 拡張オブジェクト): true with *answer set (a read's value; "{no}" when unknown).
+    bool pluginProperty(bool read, const QString& head, const QString& word, const QString& rawValue, bool quiet,
+                        QString* answer);
     ObjId topicObject() const { return alive(topic_) ? topic_ : 0; }
     void setTopic(ObjId id, const QString& name) {
         topic_ = id;

@@ -400,6 +400,7 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
             const QString answer = trayProperty(read, word, value, quiet);
             return read ? answer : QString();
         }
+        if (QString answer; pluginProperty(read, head, word, value, quiet, &answer)) return read ? answer : QString();
         if (otherOwner(head)) {
             if (!SoundHooks::property) return kNo;
             return SoundHooks::property(e_, head, word, read, value);

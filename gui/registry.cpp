@@ -89,6 +89,7 @@ QList<ObjId> GuiObjects::windows() const {
 // ---------------------------------------------------------------- life cycle
 
 void GuiObjects::reset(VKS&) {
+    pluginState.reset();
     for (ObjId id : windows()) destroyRecord(id);
     records_.clear();
     registry_.clear();
@@ -294,9 +295,10 @@ ObjId GuiObjects::createControl(QString& name) {
     bool created = false;
     switch (info->kind) {
     case Kind::Plugin:
-        // Plug-in objects are not available in this build.
-        e_.reportError(103, Icon::Warning, name);
-        return 0;
+        // A wrapper: its plug-in comes with the first set of プログラム or コントロール.
+        id = loadCopy(window, Kind::Plugin, n, &created);
+        created = false;
+        break;
     case Kind::Turtle:
         id = loadCopy(window, Kind::Turtle, n, &created);
         currentTurtle_ = id;

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # core and widgets
   qt6-base-dev qt6-base-dev-tools libqt6svg6
+  # more picture formats for the スージー plug-in (TGA, TIFF, WebP ...)
+  qt6-image-formats-plugins
   # text on drawings
   libfreetype-dev libfontconfig-dev
   # text

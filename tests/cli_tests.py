@@ -75,6 +75,11 @@ with tempfile.TemporaryDirectory(prefix="vks-cli-") as HOME:
     check("with the setting off a gated command is refused and named",
           rc == 0 and out == "後\n" and "セキュリティが有効です" in err and "「libc.so.6のabs」で呼び出せ" in err and "\x03" not in err,
           (rc, out, err))
+    plugin = script("plugin.vks", "「CPU：」＆ＣＰＵの数を表示\n拡張オブジェクト1を作る\n"
+                              "拡張オブジェクト1のプログラムは　「VKSExtra.InfoMemory」\n「後」を表示\n")
+    rc, out, err = run(["--console", "--safe", plugin])
+    check("with the setting off no plug-in is made, and each use asks again",
+          rc == 0 and out == "CPU：\n後\n" and err.count("セキュリティが有効です") == 2, (rc, out, err))
     rc, out, err = run(["--security=on"])
 
     # A run with windows opens the window front end, which a run in the terminal never loads.

@@ -1,0 +1,271 @@
+// Plug-in objects: the fixed plug-in words (メール, ＣＰＵ ...) and 拡張オブジェクト,
+// whose プログラム or コントロール names a class "Library.Class" of a plug-in
+// library (plugins/vakusu_plugin.h). Property words and statements addressed
+// to them go to the plug-in; its answers are checked before they are used.
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+#include "engine/plugin_hooks.h"
+#include "engine/vks.h"
+#include "gui/gui_objects.h"
+#include "language/numbers.h"
+#include "platform/plugin_library.h"
+
+namespace vks::gui {
+namespace {
+
+struct FixedWord {
+    const char16_t* word;
+    const char* classId;
+};
+const FixedWord kFixedWords[] = {
+    {u"メール", "VKSExtra.MailClass"},       {u"スージー", "VKSExtra.Susie"},
+    {u"エクセル", "VKSExtra.OfficeExcel"},   {u"ワード", "VKSExtra.OfficeWord"},
+    {u"CPU", "VKSExtra.InfoCPU"},            {u"ＣＰＵ", "VKSExtra.InfoCPU"},
+    {u"メモリ", "VKSExtra.InfoMemory"},      {u"マウスカーソル", "VKSExtra.Mouse"},
+    {u"ダイレクト３Ｄ", "VKSDirectX.Dx3DVKS"}, {u"ダイレクトサウンド", "VKSDirectX.DxSdVKS"},
+};
+
+// Classes that stand for programs this system does not have.
+bool unavailableHere(const QString& classId) {
+    return classId == u"VKSExtra.OfficeExcel" || classId == u"VKSExtra.OfficeWord" ||
+           classId.startsWith(QStringLiteral("VKSDirectX."));
+}
+
+QString fixedClass(const QString& word) {
+    for (const FixedWord& f : kFixedWords)
+        if (word == QStringView(f.word)) return QString::fromLatin1(f.classId);
+    return QString();
+}
+
+struct Instance {
+    const vakusu_plugin_class* cls = nullptr;
+    void* self = nullptr;
+    QString name;     // the script's name for it
+    QString classId;
+    ~Instance() {
+        if (self) cls->destroy(self);
+    }
+};
+
+struct Store {
+    VKS* engine = nullptr;
+    vakusu_host host{};
+    QByteArray evaluated;  // the text evaluate last handed out
+    QHash<QString, std::shared_ptr<Instance>> fixed;     // by word
+    QHash<ObjId, std::shared_ptr<Instance>> extended;    // by 拡張オブジェクト
+    QSet<QString> failed;  // fixed words whose plug-in could not be made (reported once)
+};
+
+void hostRunStatement(void* context, const char* statement) {
+    auto* s = static_cast<Store*>(context);
+    if (statement) s->engine->runComnd(QString::fromUtf8(statement));
+}
+
+const char* hostEvaluate(void* context, const char* expression) {
+    auto* s = static_cast<Store*>(context);
+    s->evaluated = expression ? s->engine->evalArg(QString::fromUtf8(expression)).toUtf8() : QByteArray();
+    return s->evaluated.constData();
+}
+
+void hostReport(void* context, const char* message, int icon) {
+    auto* s = static_cast<Store*>(context);
+    const Icon i = icon == 16 ? Icon::Error : icon == 48 ? Icon::Warning : Icon::Information;
+    s->engine->reportError(QString::fromUtf8(message ? message : ""), i);
+}
+
+Store& storeOf(GuiObjects& g) {
+    if (!g.pluginState) {
+        auto s = std::make_shared<Store>();
+        s->engine = &g.engine();
+        s->host.abi = VAKUSU_PLUGIN_ABI;
+        s->host.size = sizeof(vakusu_host);
+        s->host.context = s.get();
+        s->host.run_statement = hostRunStatement;
+        s->host.evaluate = hostEvaluate;
+        s->host.report = hostReport;
+        g.pluginState = s;
+    }
+    return *static_cast<Store*>(g.pluginState.get());
+}
+
+QString lastError(const Instance& p) {
+    const char* text = p.cls->last_error(p.self);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// A plug-in's answer must be one of the three the contract allows.
+bool validAnswer(VKS& e, const Instance& p, int answer) {
+    if (answer == VAKUSU_HANDLED || answer == VAKUSU_NOT_MINE || answer == VAKUSU_FAILED) return true;
+    e.reportError(QStringLiteral("プラグイン「%1」の答え（%2）が正しくありません。").arg(p.classId).arg(answer), Icon::Error);
+    return false;
+}
+
+void reportFailure(VKS& e, const Instance& p) {
+    const QString why = lastError(p);
+    e.reportError(QStringLiteral("プラグイン「%1」でエラーが起きました。").arg(p.classId) +
+                      (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
+                  Icon::Warning);
+}
+
+// CreatePluginObject: the security gate, the class, a new object that is told its name.
+std::shared_ptr<Instance> createPlugin(GuiObjects& g, const QString& classId, const QString& name, bool gate = true) {
+    VKS& e = g.engine();
+    if (gate && !e.gate()) return nullptr;
+    if (unavailableHere(classId)) {
+        e.reportError(QStringLiteral("「%1」（%2）はこのシステムでは使えません。").arg(name, classId), Icon::Warning);
+        return nullptr;
+    }
+    const PluginLookup found = findPluginClass(classId);
+    if (!found.cls) {
+        e.reportError(found.message, Icon::Error, found.why.isEmpty() ? found.detail : found.detail + u'（' + found.why + u'）');
+        return nullptr;
+    }
+    Store& s = storeOf(g);
+    auto p = std::make_shared<Instance>();
+    p->cls = found.cls;
+    p->classId = classId;
+    p->name = name;
+    p->self = found.cls->create(&s.host);
+    if (!p->self) {
+        const char* why = found.cls->last_error(nullptr);
+        e.reportError(603, Icon::Error, classId + (why ? u'（' + QString::fromUtf8(why) + u'）' : QString()));
+        return nullptr;
+    }
+    const QByteArray utf8 = name.toUtf8();
+    found.cls->set_data(p->self, "オブジェクト名", utf8.constData(), 0, utf8.constData());
+    if (found.cls->visual && found.cls->set_box) {
+        // No windows are handed over: the plug-in draws nothing of its own.
+        vakusu_box box{sizeof(vakusu_box), "none", nullptr, 0, 0, 0, 0};
+        found.cls->set_box(p->self, &box);
+    }
+    return p;
+}
+
+// The plug-in a name stands for; made on first use of a fixed word. *failed
+// is set when making it was tried and failed (already reported).
+std::shared_ptr<Instance> pluginFor(GuiObjects& g, const QString& name, bool* isPlugin) {
+    *isPlugin = false;
+    const ObjectRecord* r = g.record(g.lookUp(name));
+    if (r && r->kind == Kind::Plugin) {
+        *isPlugin = true;
+        Store* s = g.pluginState ? static_cast<Store*>(g.pluginState.get()) : nullptr;
+        return s ? s->extended.value(r->id) : nullptr;
+    }
+    // A control the script named so is not a plug-in.
+    if (r) return nullptr;
+    const QString classId = fixedClass(name);
+    if (classId.isEmpty()) return nullptr;
+    *isPlugin = true;
+    Store& store = storeOf(g);
+    if (auto p = store.fixed.value(name)) return p;
+    if (store.failed.contains(name)) return nullptr;
+    // Refused by the user: asked again at the next use. Any other failure is reported once.
+    if (!g.engine().gate()) return nullptr;
+    auto p = createPlugin(g, classId, name, false);
+    if (p) store.fixed.insert(name, p);
+    else store.failed.insert(name);
+    return p;
+}
+
+bool runPluginStatement(VKS& e, const QString& text) {
+    GuiObjects* g = guiObjects(e);
+    if (!g) return false;
+    const qsizetype no = text.indexOf(u'の');
+    const QString part = (no > 0 ? text.left(no) : e.stmt.arg1).trimmed();
+    if (part.isEmpty() || part.size() > 24) return false;
+    if (fixedClass(part).isEmpty() && !(g->pluginState && !static_cast<Store*>(g->pluginState.get())->extended.isEmpty()))
+        return false;
+    bool isPlugin = false;
+    std::shared_ptr<Instance> p = pluginFor(*g, part, &isPlugin);
+    if (!isPlugin) return false;
+    if (!p) return true;  // reported when it was made
+    QString noun = e.stmt.arg1;
+    if (noun.startsWith(part + u'の')) noun = noun.mid(part.size() + 1);
+    else if (noun.trimmed() == part) noun.clear();
+    const QByteArray verb = e.stmt.verb.toUtf8(), nounUtf8 = noun.trimmed().toUtf8();
+    const int answer = p->cls->run_cmd(p->self, verb.constData(), nounUtf8.constData());
+    if (!validAnswer(e, *p, answer)) return true;
+    if (answer == VAKUSU_FAILED) reportFailure(e, *p);
+    return answer != VAKUSU_NOT_MINE;
+}
+
+struct AnswerSink {
+    QByteArray text;
+    int calls = 0;
+};
+
+[[maybe_unused]] const bool installed = [] {
+    PluginHooks::statement = runPluginStatement;
+    return true;
+}();
+
+}  // namespace
+
+bool GuiObjects::pluginProperty(bool read, const QString& head, const QString& word, const QString& rawValue, bool quiet,
+                                QString* answer) {
+    bool isPlugin = false;
+    std::shared_ptr<Instance> p = pluginFor(*this, head, &isPlugin);
+    if (!isPlugin) return false;
+    *answer = kNo;
+    const ObjId id = lookUp(head);
+    const bool wrapper = record(id) && record(id)->kind == Kind::Plugin;
+    if (!read) {
+        const QString value = e_.evalArg(rawValue);
+        if (wrapper && (word == u"プログラム" || word == u"コントロール")) {
+            // A new class replaces the plug-in the wrapper held.
+            Store& s = storeOf(*this);
+            s.extended.remove(id);
+            if (auto made = createPlugin(*this, value.trimmed(), head)) s.extended.insert(id, made);
+            return true;
+        }
+        if (!p) {
+            if (wrapper) e_.reportError(102, Icon::Information, head + u'の' + word, word);
+            return true;
+        }
+        const QByteArray w = word.toUtf8(), v = value.toUtf8(), raw = rawValue.toUtf8();
+        const int r = p->cls->set_data(p->self, w.constData(), v.constData(), toNumber(value), raw.constData());
+        if (!validAnswer(e_, *p, r)) return true;
+        if (r == VAKUSU_NOT_MINE) e_.reportError(102, Icon::Information, head + u'の' + word, word);
+        else if (r == VAKUSU_FAILED) reportFailure(e_, *p);
+        return true;
+    }
+    if (!p) {
+        *answer = QString();
+        return true;
+    }
+    AnswerSink sink;
+    const QByteArray w = word.toUtf8();
+    const int r = p->cls->get_data(p->self, w.constData(), reinterpret_cast<vakusu_answer*>(&sink),
+                                   [](vakusu_answer* a, const char* text, size_t length) {
+                                       auto* s = reinterpret_cast<AnswerSink*>(a);
+                                       s->text = text ? QByteArray(text, qsizetype(length)) : QByteArray();
+                                       ++s->calls;
+                                   });
+    if (!validAnswer(e_, *p, r)) {
+        *answer = QString();
+        return true;
+    }
+    if (r == VAKUSU_FAILED) {
+        reportFailure(e_, *p);
+        *answer = QString();
+        return true;
+    }
+    if (r == VAKUSU_NOT_MINE) {
+        // Reads are quiet: a word the plug-in does not know reads as empty (a set of it reports 102).
+        *answer = wrapper && (word == u"プログラム" || word == u"コントロール") ? p->classId : QString();
+        if (!quiet) e_.reportError(102, Icon::Information, head + u'の' + word, word);
+        return true;
+    }
+    const QString text = QString::fromUtf8(sink.text);
+    if (sink.calls != 1 || text.contains(QChar::ReplacementCharacter) || sink.text.contains('\0')) {
+        e_.reportError(QStringLiteral("プラグイン「%1」の答えが正しくありません（%2）。").arg(p->classId, word), Icon::Error);
+        *answer = QString();
+        return true;
+    }
+    *answer = text;
+    return true;
+}
+
+}  // namespace vks::gui

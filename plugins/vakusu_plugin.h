@@ -1,0 +1,92 @@
+/* Vakusu plug-ins: a shared library that adds objects to the language.
+ *
+ * A script reaches a plug-in class by its class identifier "Library.Class":
+ *   拡張オブジェクト1を作る
+ *   拡張オブジェクト1のプログラムは　「Library.Class」
+ * or through one of the fixed words (メール, ＣＰＵ, メモリ ...). The library
+ * part names the file "Library.so" in the user's plug-in folder
+ * ($XDG_DATA_HOME/vakusu/plugins) or the system's (lib/vakusu/plugins); no
+ * other folder is ever searched.
+ *
+ * The library exports two symbols:
+ *   const uint32_t vakusu_plugin_abi = VAKUSU_PLUGIN_ABI;
+ *   const vakusu_plugin_class* vakusu_plugin_find(const char* class_name);
+ * vakusu_plugin_find gets the part after the "." and answers its class, or
+ * NULL when the library has no class of that name.
+ *
+ * Every text is UTF-8 and NUL-terminated. Calls come on the engine's one
+ * thread. Nothing of C++ (exceptions, classes) may cross this boundary: a
+ * plug-in catches its own exceptions. A plug-in runs inside the interpreter's
+ * process: one that crashes ends the script.
+ */
+#ifndef VAKUSU_PLUGIN_H
+#define VAKUSU_PLUGIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VAKUSU_PLUGIN_ABI 1u
+
+/* What a plug-in call answers. */
+enum {
+    VAKUSU_HANDLED = 0,      /* done (a read has set its value) */
+    VAKUSU_NOT_MINE = 1,     /* not a word or command of this plug-in */
+    VAKUSU_FAILED = -1       /* an error: last_error says which, the engine reports it */
+};
+
+/* The engine handed over to a plug-in when it is made. */
+typedef struct vakusu_host {
+    uint32_t abi;            /* VAKUSU_PLUGIN_ABI */
+    uint32_t size;           /* sizeof(vakusu_host) of the engine */
+    void* context;
+    /* Runs one statement of the language, as if it stood in the script. */
+    void (*run_statement)(void* context, const char* statement);
+    /* The value of an expression of the language. The text stays valid until the next call. */
+    const char* (*evaluate)(void* context, const char* expression);
+    /* Shows a message to the user as the engine reports errors (icon: 16 error, 48 warning, 64 information). */
+    void (*report)(void* context, const char* message, int icon);
+} vakusu_host;
+
+/* The host picture box of a visual plug-in. */
+typedef struct vakusu_box {
+    uint32_t size;           /* sizeof(vakusu_box) */
+    const char* toolkit;     /* "qt6": widget is a QWidget*; "none": no windows in this run */
+    void* widget;
+    int x, y, width, height; /* in pixels, in its window */
+} vakusu_box;
+
+/* Where a read puts its value. */
+typedef struct vakusu_answer vakusu_answer;
+typedef void (*vakusu_set_answer)(vakusu_answer* answer, const char* text, size_t length);
+
+typedef struct vakusu_plugin_class {
+    uint32_t abi;            /* VAKUSU_PLUGIN_ABI */
+    uint32_t size;           /* sizeof(vakusu_plugin_class) of the plug-in */
+    const char* name;        /* the class part of the identifier */
+    int visual;              /* 1: a control, hosted in a picture box */
+    /* Makes an object; NULL when it cannot (last_error(NULL) may say why). */
+    void* (*create)(const vakusu_host* host);
+    void (*destroy)(void* self);
+    /* Sets a word. number is the value as a number (0 when it is none); raw is the value as written. */
+    int (*set_data)(void* self, const char* word, const char* value, double number, const char* raw);
+    /* Reads a word: calls set(answer, ...) once and answers VAKUSU_HANDLED. */
+    int (*get_data)(void* self, const char* word, vakusu_answer* answer, vakusu_set_answer set);
+    /* A statement addressed to the object: "OBJECT の NOUN を VERB". */
+    int (*run_cmd)(void* self, const char* verb, const char* noun);
+    /* A visual plug-in's host box; NULL: the box was moved or resized. May be NULL for a plain plug-in. */
+    void (*set_box)(void* self, const vakusu_box* box);
+    /* The last error's text; self may be NULL after a failed create. */
+    const char* (*last_error)(void* self);
+} vakusu_plugin_class;
+
+typedef const vakusu_plugin_class* (*vakusu_plugin_find_fn)(const char* class_name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VAKUSU_PLUGIN_H */
