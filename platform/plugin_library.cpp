@@ -68,8 +68,9 @@ QString userPluginFolder() { return vakusuDataFolder() + QStringLiteral("/plugin
 
 QStringList pluginFolders() {
     QStringList folders{userPluginFolder()};
-#ifdef VAKUSU_SYSTEM_PLUGIN_DIR
-    folders.append(QStringLiteral(VAKUSU_SYSTEM_PLUGIN_DIR));
+#ifdef VAKUSU_SYSTEM_PLUGIN_DIRS
+    for (const QString& folder : QStringLiteral(VAKUSU_SYSTEM_PLUGIN_DIRS).split(u':'))
+        if (!folders.contains(folder)) folders.append(folder);
 #endif
 #if defined(VAKUSU_BUILD_DIR) && defined(Q_OS_LINUX)
     // The interpreter run where it was built uses the plug-ins built with it.
