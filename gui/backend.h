@@ -158,6 +158,9 @@ public:
     // while one of its own event handlers is on the stack).
     virtual void destroy(ObjId id) = 0;
     virtual void setParent(ObjId id, ObjId parent) = 0;
+    // The toolkit's own object for an object, for a plug-in that draws into it:
+    // a QWidget* from the Qt backend; null where there is none (headless).
+    virtual void* nativeWidget(ObjId id) const { (void)id; return nullptr; }
 
     // ---- properties; set answers false when the object cannot take the value
     virtual QVariant get(ObjId id, Prop prop) const = 0;

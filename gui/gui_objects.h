@@ -46,6 +46,8 @@ struct ObjectRecord {
     // timers
     bool tickRunning = false, stoppedInTick = false;
     bool resizing = false;
+    // 拡張オブジェクト: holds a visual plug-in, and so has a place and a size
+    bool hostsPlugin = false;
 };
 
 class GuiObjects : public ObjectModel, public EventSink {

@@ -9,6 +9,8 @@
 #include "engine/plugin_hooks.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
+#include "gui/property_words.h"
+#include "language/lists.h"
 #include "language/numbers.h"
 #include "platform/plugin_library.h"
 
@@ -110,7 +112,15 @@ void reportFailure(VKS& e, const Instance& p) {
 }
 
 // CreatePluginObject: the security gate, the class, a new object that is told its name.
-std::shared_ptr<Instance> createPlugin(GuiObjects& g, const QString& classId, const QString& name, bool gate = true) {
+// The host box handed to a visual plug-in: the wrapper's own widget.
+vakusu_box hostBox(GuiObjects& g, ObjId host) {
+    void* widget = host ? g.backend().nativeWidget(host) : nullptr;
+    const Rect r = host ? g.backend().geometry(host) : Rect{};
+    return vakusu_box{sizeof(vakusu_box), widget ? "qt6" : "none", widget, r.x, r.y, r.w, r.h};
+}
+
+std::shared_ptr<Instance> createPlugin(GuiObjects& g, const QString& classId, const QString& name, bool gate = true,
+                                       ObjId host = 0) {
     VKS& e = g.engine();
     if (gate && !e.gate()) return nullptr;
     if (unavailableHere(classId)) {
@@ -136,8 +146,8 @@ std::shared_ptr<Instance> createPlugin(GuiObjects& g, const QString& classId, co
     const QByteArray utf8 = name.toUtf8();
     found.cls->set_data(p->self, "オブジェクト名", utf8.constData(), 0, utf8.constData());
     if (found.cls->visual && found.cls->set_box) {
-        // No windows are handed over: the plug-in draws nothing of its own.
-        vakusu_box box{sizeof(vakusu_box), "none", nullptr, 0, 0, 0, 0};
+        // Without a host box (a fixed word, or プログラム) there is no window to draw in.
+        const vakusu_box box = hostBox(g, host);
         found.cls->set_box(p->self, &box);
     }
     return p;
@@ -211,25 +221,54 @@ bool GuiObjects::pluginProperty(bool read, const QString& head, const QString& w
     *answer = kNo;
     const ObjId id = lookUp(head);
     const bool wrapper = record(id) && record(id)->kind == Kind::Plugin;
+    ObjectRecord* box = wrapper && record(id)->hostsPlugin ? record(id) : nullptr;
     if (!read) {
-        const QString value = e_.evalArg(rawValue);
+        SetValue v;
+        v.raw = rawValue;
+        v.value = findOutside(rawValue, QStringLiteral("，")) > 0 ? rawValue : e_.evalArg(rawValue);
+        v.number = toNumber(v.value);
+        const QString& value = v.value;
         if (wrapper && (word == u"プログラム" || word == u"コントロール")) {
             // A new class replaces the plug-in the wrapper held.
             Store& s = storeOf(*this);
             s.extended.remove(id);
-            if (auto made = createPlugin(*this, value.trimmed(), head)) s.extended.insert(id, made);
+            ObjectRecord* r = record(id);
+            const bool visual = word == u"コントロール";
+            r->hostsPlugin = visual;
+            if (visual) {
+                // The box appears where the current window draws, at the size of a picture box.
+                const ObjectRecord* w = record(r->window);
+                const Rect g = backend_->geometry(id);
+                if (g.w <= 0 || g.h <= 0)
+                    backend_->setGeometry(id, Rect{int(w ? w->drawX : 0), int(w ? w->drawY : 0), 100, 100});
+                backend_->set(id, Prop::Visible, true);
+                showMainWindowFor(id);
+            }
+            if (auto made = createPlugin(*this, value.trimmed(), head, true, visual ? id : 0)) s.extended.insert(id, made);
+            return true;
+        }
+        if (box && PropertyWords(*this, id).setCommon(word, v)) {
+            // The box moved or changed size: the plug-in lays itself out again.
+            if (p && p->cls->set_box) p->cls->set_box(p->self, nullptr);
             return true;
         }
         if (!p) {
             if (wrapper) e_.reportError(102, Icon::Information, head + u'の' + word, word);
             return true;
         }
-        const QByteArray w = word.toUtf8(), v = value.toUtf8(), raw = rawValue.toUtf8();
-        const int r = p->cls->set_data(p->self, w.constData(), v.constData(), toNumber(value), raw.constData());
+        const QByteArray w = word.toUtf8(), valueUtf8 = value.toUtf8(), raw = rawValue.toUtf8();
+        const int r = p->cls->set_data(p->self, w.constData(), valueUtf8.constData(), v.number, raw.constData());
         if (!validAnswer(e_, *p, r)) return true;
         if (r == VAKUSU_NOT_MINE) e_.reportError(102, Icon::Information, head + u'の' + word, word);
         else if (r == VAKUSU_FAILED) reportFailure(e_, *p);
         return true;
+    }
+    if (box) {
+        const QString common = PropertyWords(*this, id).readCommon(word);
+        if (common != kNo) {
+            *answer = common;
+            return true;
+        }
     }
     if (!p) {
         *answer = QString();

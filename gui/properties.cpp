@@ -112,7 +112,7 @@ QString PropertyWords::readCommon(const QString& w) {
     const double unit = unitOf(r_.container);
     auto scaled = [unit](int px) { return formatNumber(unit == 1 ? px : px * unit); };
     if (w == u"位置" || w == u"大きさ" || w == u"横" || w == u"縦" || w == u"幅" || w == u"高さ") {
-        if (r_.kind == Kind::Timer || r_.kind == Kind::Plugin) return kNo;
+        if (r_.kind == Kind::Timer || (r_.kind == Kind::Plugin && !r_.hostsPlugin)) return kNo;
         const Rect g = b_.geometry(id_);
         if (w == u"位置") return scaled(g.x) + kPair + scaled(g.y);
         if (w == u"大きさ") return scaled(g.w) + kPair + scaled(g.h);
@@ -167,7 +167,7 @@ bool PropertyWords::setCommon(const QString& w, const SetValue& v) {
     const double unit = unitOf(r_.container);
     auto px = [unit](double units) { return int(std::lround(units / unit)); };
     if (w == u"位置" || w == u"大きさ") {
-        if (r_.kind == Kind::Timer || r_.kind == Kind::Plugin) return true;
+        if (r_.kind == Kind::Timer || (r_.kind == Kind::Plugin && !r_.hostsPlugin)) return true;
         if (w == u"位置" && v.value == kCentre) {
             centre(true, true);
             return true;
@@ -187,7 +187,7 @@ bool PropertyWords::setCommon(const QString& w, const SetValue& v) {
         return true;
     }
     if (w == u"横" || w == u"縦" || w == u"幅" || w == u"高さ") {
-        if (r_.kind == Kind::Timer || r_.kind == Kind::Plugin) return true;
+        if (r_.kind == Kind::Timer || (r_.kind == Kind::Plugin && !r_.hostsPlugin)) return true;
         const bool horizontal = w == u"横";
         if ((horizontal || w == u"縦") && v.value == kCentre) {
             centre(horizontal, !horizontal);

@@ -217,6 +217,11 @@ void QtBackend::create(ObjId id, Kind kind, ObjId parent) {
     case Kind::Shape: w = new ShapeWidget(holder, false); break;
     case Kind::Line: w = new ShapeWidget(holder, true); break;
     case Kind::Turtle: w = new TurtleBox(holder); break;
+    case Kind::Plugin:
+        // The box a visual plug-in draws in: no size until it holds one.
+        w = new QWidget(holder);
+        w->setGeometry(0, 0, 0, 0);
+        break;
     case Kind::Timer: {
         auto* t = new QTimer(holder);
         t->setTimerType(Qt::PreciseTimer);

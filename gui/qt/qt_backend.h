@@ -45,6 +45,7 @@ public:
     QVariant get(ObjId id, Prop prop) const override;
     bool set(ObjId id, Prop prop, const QVariant& value) override;
     Rect geometry(ObjId id) const override;
+    void* nativeWidget(ObjId id) const override { return widget(id); }
     void setGeometry(ObjId id, const Rect& r) override;
     QSize clientSize(ObjId id) const override;
     void setClientSize(ObjId id, QSize size) override;
