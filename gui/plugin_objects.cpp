@@ -9,6 +9,7 @@
 #include "engine/plugin_hooks.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
+#include "gui/plugin_objects.h"
 #include "gui/property_words.h"
 #include "language/lists.h"
 #include "language/numbers.h"
@@ -212,6 +213,10 @@ struct AnswerSink {
 }();
 
 }  // namespace
+
+void dropPluginOf(GuiObjects& g, ObjId id) {
+    if (g.pluginState) static_cast<Store*>(g.pluginState.get())->extended.remove(id);
+}
 
 bool GuiObjects::pluginProperty(bool read, const QString& head, const QString& word, const QString& rawValue, bool quiet,
                                 QString* answer) {

@@ -4,6 +4,7 @@
 #include "engine/vks.h"
 #include "gui/dialogs.h"
 #include "gui/gui_objects.h"
+#include "gui/plugin_objects.h"
 #include "gui/kinds.h"
 #include "gui/property_store.h"
 #include "gui/property_words.h"
@@ -40,6 +41,7 @@ GuiObjects::GuiObjects(VKS& engine, std::unique_ptr<Backend> backend) : e_(engin
 }
 
 GuiObjects::~GuiObjects() {
+    pluginState.reset();  // plug-ins go before the boxes they draw in
     backend_->setSink(nullptr);
     for (ObjId id : records_.keys()) {
         if (records_.value(id).kind == Kind::Window) backend_->destroy(id);
@@ -184,6 +186,7 @@ ObjId GuiObjects::loadCopy(ObjId window, Kind kind, int number, bool* created) {
 void GuiObjects::destroyRecord(ObjId id) {
     ObjectRecord* r = record(id);
     if (!r) return;
+    if (r->kind == Kind::Plugin) dropPluginOf(*this, id);
     // Children first: the controls of a window, or of a frame or picture box.
     QList<ObjId> children;
     for (auto it = records_.constBegin(); it != records_.constEnd(); ++it) {

@@ -70,6 +70,7 @@ typedef struct vakusu_plugin_class {
     int visual;              /* 1: a control, hosted in a picture box */
     /* Makes an object; NULL when it cannot (last_error(NULL) may say why). */
     void* (*create)(const vakusu_host* host);
+    /* The object goes (its 拡張オブジェクト was deleted, or the run ended); called while its host box still exists. */
     void (*destroy)(void* self);
     /* Sets a word. number is the value as a number (0 when it is none); raw is the value as written. */
     int (*set_data)(void* self, const char* word, const char* value, double number, const char* raw);

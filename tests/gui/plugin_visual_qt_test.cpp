@@ -41,6 +41,11 @@ TEST(PluginVisualQt, DrawsInItsHostBoxThatCommonWordsMove) {
     r.start(QStringLiteral("拡張オブジェクト2を作る\r\n拡張オブジェクト2のプログラムは　「VKSVisual.Label」\r\n"));
     EXPECT_EQ(r.read(QStringLiteral("拡張オブジェクト2の箱")), QStringLiteral("none,0,0"));
     EXPECT_TRUE(r.widget(QStringLiteral("拡張オブジェクト2"))->size().isEmpty());
+    // Deleting the object, and a new run, destroy the plug-in before its box goes.
+    r.start(QStringLiteral("拡張オブジェクト1を消す\r\n"));
+    EXPECT_FALSE(r.id(QStringLiteral("拡張オブジェクト1")));
+    r.run(QStringLiteral("拡張オブジェクト3を作る\r\n拡張オブジェクト3のコントロールは　「VKSVisual.Label」\r\n"));
+    r.run(QStringLiteral("「次の実行」を表示\r\n"));
     QFile::remove(installed);
 }
 
