@@ -124,7 +124,8 @@ with tempfile.TemporaryDirectory(prefix="vks-mail-") as home:
     message = email.message_from_bytes(local.messages[0], policy=email.policy.default) if local.messages else None
     check("subject and body arrive as written (UTF-8)",
           message is not None and str(message["Subject"]) == "お知らせ：テスト"
-          and message.get_content().replace("\r\n", "\n") == "こんにちは。\n二行目です。", message)
+          and message.get_content().replace("\r\n", "\n") == "こんにちは。\n二行目です。"
+          and message["Date"].datetime is not None, message)
 
     rc, out, err = run(home, mail_script(f"127.0.0.1:{port}", "「refused@example.jp」"))
     check("a refused recipient is reported and kept in the result; the password is never shown",

@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QLocale>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -114,7 +113,7 @@ private:
         if (subject_.contains(u'\r') || subject_.contains(u'\n')) return "件名に改行は使えません。";
 
         QByteArray message;
-        message += "Date: " + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t")).toLatin1() + "\r\n";
+        message += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
         message += "From: <" + sender.toLatin1() + ">\r\n";
         message += "To: " + recipients.join(QStringLiteral(", ")).toLatin1() + "\r\n";
         message += "Subject: " + encodedWord(subject_) + "\r\n";
