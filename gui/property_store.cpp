@@ -158,11 +158,11 @@ QVariant defaultValue(Kind k, Prop p) {
     case Prop::SystemMenu: case Prop::Taskbar: case Prop::Movable:
         return true;
     case Prop::Max:
-        return 100;
+        return k == Kind::Slider ? 10 : 100;
     case Prop::SmallChange:
         return 1;
     case Prop::LargeChange:
-        return 10;
+        return k == Kind::Slider ? 5 : 10;
     case Prop::ListIndex:
         return -1;
     case Prop::AutoSize:
