@@ -156,7 +156,14 @@ void addTreeNodes(GuiObjects& o, ObjId id, const QString& parentKey, const QStri
             if (!file.isEmpty()) t.add(folder, file, image);
         }
     }
-    if (t.order.size() > first) o.backend().itemsChanged(id, ItemChange::Reset, 0);
+    // A few new nodes are shown one by one (in the order made, parents first);
+    // many at once are shown anew in one go.
+    const qsizetype added = t.order.size() - first;
+    if (added > 64) {
+        o.backend().itemsChanged(id, ItemChange::Reset, 0);
+    } else {
+        for (qsizetype i = first; i < t.order.size(); ++i) o.backend().itemsChanged(id, ItemChange::Appended, t.order[i]);
+    }
 }
 
 bool addToControl(GuiObjects& o, ObjId id, const AddRequest& request) {

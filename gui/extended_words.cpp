@@ -53,6 +53,13 @@ struct Ctx {
     void missing(const QString& address) {
         if (!setting) e.reportError(108, Icon::Error, address);
     }
+    // A yes/no setting, read as 1/0.
+    std::optional<QString> flag(bool& f, const SetValue* v) {
+        if (!v) return QString::number(f ? 1 : 0);
+        f = v->on();
+        changed(ItemChange::Settings);
+        return QString();
+    }
     void unknown(const QString& word) {
         if (!quiet) e.reportError(102, Icon::Information, word);
     }
@@ -92,6 +99,24 @@ bool splitNumbered(VKS& e, const QString& text, int* n, QString* word) {
     *n = toInt32(toNumber(e.evalArg(text.left(at))));
     *word = trimSpaces(text.mid(at + 3));
     return true;
+}
+
+// The label-edit words of list and tree views.
+std::optional<QString> labelEditWord(Ctx& c, const QString& w, const SetValue* v, bool& autoEdit) {
+    if (w == u"ラベル編集") {
+        // 1: edited by the user's click; any other number: only by the script.
+        if (!v) return QString::number(autoEdit ? 1 : 0);
+        autoEdit = v->whole() == 1;
+        c.changed(ItemChange::Settings);
+        return QString();
+    }
+    if (w == u"ラベル編集後") return v ? QString() : c.o.labelEditText;
+    if (w == u"ラベル編集中止") {
+        if (!v) return QString::number(c.o.labelEditCancel);
+        c.o.labelEditCancel = v->whole();
+        return QString();
+    }
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- list views
@@ -226,12 +251,7 @@ std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v)
     ListViewData& l = c.it.list;
     Address a;
     if (splitAddress(c.e, w, &a)) return listItemWord(c, a, v);
-    auto flag = [&](bool& f) -> std::optional<QString> {
-        if (!v) return QString::number(f ? 1 : 0);
-        f = v->on();
-        c.changed(ItemChange::Settings);
-        return QString();
-    };
+    auto flag = [&](bool& f) { return c.flag(f, v); };
     if (w == u"見た目" || w == u"スタイル") {
         if (!v) return wordOf(l.view, viewWords());
         const int view = wordOrNumber(*v, viewWords());
@@ -248,18 +268,7 @@ std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v)
     if (w == u"カラム表示") return flag(l.headers);
     if (w == u"カラム調整") return flag(l.reorder);
     if (w == u"チェックボックス") return flag(l.checkboxes);
-    if (w == u"ラベル編集") {
-        if (!v) return QString::number(l.autoEdit ? 1 : 0);
-        l.autoEdit = v->whole() == 1;
-        c.changed(ItemChange::Settings);
-        return QString();
-    }
-    if (w == u"ラベル編集後") return v ? QString() : c.o.labelEditText;
-    if (w == u"ラベル編集中止") {
-        if (!v) return QString::number(c.o.labelEditCancel);
-        c.o.labelEditCancel = v->whole();
-        return QString();
-    }
+    if (auto edit = labelEditWord(c, w, v, l.autoEdit)) return edit;
     if (w == u"内容") {
         if (!v) return l.selected >= 0 ? l.rows[l.selected].text : QStringLiteral("0");
         int row = l.keys.value(v->value, -1);
@@ -433,12 +442,7 @@ std::optional<QString> treeWord(Ctx& c, const QString& w, const SetValue* v) {
     TreeData& t = c.it.tree;
     Address a;
     if (splitAddress(c.e, w, &a)) return nodeWord(c, a, v);
-    auto flag = [&](bool& f) -> std::optional<QString> {
-        if (!v) return QString::number(f ? 1 : 0);
-        f = v->on();
-        c.changed(ItemChange::Settings);
-        return QString();
-    };
+    auto flag = [&](bool& f) { return c.flag(f, v); };
     if (w == u"内容" || w == u"選択") {
         if (!v) return t.selected ? t.nodes.value(t.selected).text : QStringLiteral("0");
         if (const quint32 uid = t.keys.value(v->value)) {
@@ -471,18 +475,7 @@ std::optional<QString> treeWord(Ctx& c, const QString& w, const SetValue* v) {
     if (w == u"強調表示") return flag(t.hotTrack);
     if (w == u"チェックボックス") return flag(t.checkboxes);
     if (w == u"行全体選択") return flag(t.fullRow);
-    if (w == u"ラベル編集") {
-        if (!v) return QString::number(t.autoEdit ? 1 : 0);
-        t.autoEdit = v->whole() == 1;
-        c.changed(ItemChange::Settings);
-        return QString();
-    }
-    if (w == u"ラベル編集後") return v ? QString() : c.o.labelEditText;
-    if (w == u"ラベル編集中止") {
-        if (!v) return QString::number(c.o.labelEditCancel);
-        c.o.labelEditCancel = v->whole();
-        return QString();
-    }
+    if (auto edit = labelEditWord(c, w, v, t.autoEdit)) return edit;
     if (w == u"区切り文字") {
         if (!v) return t.separator;
         if (v->value.isEmpty()) return QString();
@@ -600,12 +593,7 @@ std::optional<QString> toolbarWord(Ctx& c, const QString& w, const SetValue* v) 
         c.changed(ItemChange::Settings);
         return QString();
     }
-    if (w == u"折り返し") {
-        if (!v) return QString::number(t.wrap ? 1 : 0);
-        t.wrap = v->on();
-        c.changed(ItemChange::Settings);
-        return QString();
-    }
+    if (w == u"折り返し") return c.flag(t.wrap, v);
     if (w == u"透明色") {
         if (!v) return QString::number(t.images.mask);
         t.images.mask = colorOf(c.e, v->raw);
@@ -675,12 +663,7 @@ std::optional<QString> tabWord(Ctx& c, const QString& w, const SetValue* v) {
     };
     if (w == u"配置") return choice(t.placement, words({u"上側", u"下側", u"左側", u"右側"}));
     if (w == u"見た目" || w == u"スタイル") return choice(t.style, words({u"標準", u"ボタン", u"フラット"}));
-    if (w == u"区切り線") {
-        if (!v) return QString::number(t.separators ? 1 : 0);
-        t.separators = v->on();
-        c.changed(ItemChange::Settings);
-        return QString();
-    }
+    if (w == u"区切り線") return c.flag(t.separators, v);
     if (w == u"中の縦" || w == u"中の横" || w == u"中の高さ" || w == u"中の幅") {
         if (v) return QString();
         // The area inside: the strip less its row of tabs (on the side the tabs sit).

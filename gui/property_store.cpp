@@ -151,7 +151,8 @@ QVariant defaultValue(Kind k, Prop p) {
     case Prop::AcceptDrops:
         // These kinds take dropped files from the start.
         return isOneOf(k, {Kind::Text, Kind::MultiText, Kind::Picture, Kind::Image, Kind::Label, Kind::List,
-                           Kind::Toolbar, Kind::Tab, Kind::RichText, Kind::Grid, Kind::TreeView})
+                           Kind::Toolbar, Kind::Tab, Kind::RichText, Kind::Grid, Kind::TreeView, Kind::ListView,
+                           Kind::Slider})
                    ? 1
                    : 0;
     case Prop::TabStop: case Prop::ClipControls: case Prop::MinButton: case Prop::MaxButton:

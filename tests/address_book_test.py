@@ -35,8 +35,9 @@ button ツールバー1 5
 close ウィンドウ0
 """
 
-# A fifth button, clicked last, prints the state.
-BUTTON = "「確認」をツールバー1に追加\n"
+# The state is printed at the start, and by a fifth button clicked last.
+BUTTON = ("リストビュー1の一覧を表示\n表1の全一覧を表示\nステータスバー1の1番目の内容を表示\n"
+          "「確認」をツールバー1に追加\n")
 CHECK = ("\n手順は　ツールバー1の5番目のボタンをクリック\n　「--」を表示\n　リストビュー1の一覧を表示\n"
          "　表1の一覧を表示\n　ステータスバー1の1番目の内容を表示\n終わり\n")
 

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <optional>
 
 #include "gui/control_items.h"
 #include "gui/qt/qt_control_extras.h"
@@ -53,6 +54,24 @@ public:
 private:
     QHash<QString, QIcon> cache_;
 };
+
+// A user's new label or check state, sent as its event (`key` names the
+// item); for a label, whether it is kept. Other roles: nullopt.
+std::optional<bool> sendItemEdit(const EventSender& send, ObjId id, qint64 key, const QVariant& value, int role) {
+    UiEvent ev;
+    ev.target = id;
+    ev.key = key;
+    if (role == Qt::EditRole) {
+        ev.type = EvType::EditEnd;
+        ev.text = value.toString();
+        return send(ev);
+    }
+    if (role != Qt::CheckStateRole) return std::nullopt;
+    ev.type = EvType::ItemCheck;
+    ev.button = value.toInt() == Qt::Checked ? 1 : 0;
+    send(ev);
+    return true;
+}
 
 // Whether a label edit may start: asked of the script when it would.
 template <class View>
@@ -130,22 +149,9 @@ public:
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!items || index.column() != 0) return false;
-        UiEvent ev;
-        ev.target = id;
-        ev.key = index.row();
-        if (role == Qt::EditRole) {
-            ev.type = EvType::EditEnd;
-            ev.text = value.toString();
-            return send(ev);
-        }
-        if (role == Qt::CheckStateRole) {
-            ev.type = EvType::ItemCheck;
-            ev.button = value.toInt() == Qt::Checked ? 1 : 0;
-            send(ev);
-            if (items && index.row() < l().rows.size()) emit dataChanged(index, index);
-            return true;
-        }
-        return false;
+        const std::optional<bool> kept = sendItemEdit(send, id, index.row(), value, role);
+        if (role == Qt::CheckStateRole && items && index.row() < l().rows.size()) emit dataChanged(index, index);
+        return kept.value_or(false);
     }
     void reset() {
         beginResetModel();
@@ -370,22 +376,10 @@ public:
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!items || !index.isValid()) return false;
-        UiEvent ev;
-        ev.target = id;
-        ev.key = qint64(index.internalId());
-        if (role == Qt::EditRole) {
-            ev.type = EvType::EditEnd;
-            ev.text = value.toString();
-            return send(ev);
-        }
-        if (role == Qt::CheckStateRole) {
-            ev.type = EvType::ItemCheck;
-            ev.button = value.toInt() == Qt::Checked ? 1 : 0;
-            send(ev);
-            if (items) emit dataChanged(indexOf(quint32(ev.key)), indexOf(quint32(ev.key)));
-            return true;
-        }
-        return false;
+        const quint32 uid = quint32(index.internalId());
+        const std::optional<bool> kept = sendItemEdit(send, id, uid, value, role);
+        if (role == Qt::CheckStateRole && items) emit dataChanged(indexOf(uid), indexOf(uid));
+        return kept.value_or(false);
     }
     void reset() {
         beginResetModel();
