@@ -35,6 +35,16 @@ bool lessGeneric(const QString& a, const QString& b) {
     return a < b;
 }
 
+// Grids larger than this many cells are refused (message 999): a mistyped
+// size must not take all memory.
+constexpr qint64 kMostCells = 20'000'000;
+
+bool sizeAllowed(VKS& e, qint64 rows, qint64 cols) {
+    if (rows >= 1 && cols >= 1 && rows * cols <= kMostCells) return true;
+    e.reportError(999, Icon::Information, QStringLiteral("表のセルは %1 個までです。").arg(kMostCells));
+    return false;
+}
+
 }  // namespace
 
 void setCurrentCell(GridData& g, int col, int row) {
@@ -99,7 +109,7 @@ std::optional<QString> gridWord(GuiObjects& o, ObjId id, ControlItems& items, co
     if (w == u"セルの量") {
         if (!v) return num(g.cols) + u',' + num(g.rows);
         int c = 0, r = 0;
-        if (pairOf(e, *v, &c, &r) && c >= 1 && r >= 1) {
+        if (pairOf(e, *v, &c, &r) && c >= 1 && r >= 1 && sizeAllowed(e, r, c)) {
             g.resize(r, c);
             changed(ItemChange::Reset);
         }
@@ -108,7 +118,7 @@ std::optional<QString> gridWord(GuiObjects& o, ObjId id, ControlItems& items, co
     if (w == u"セルの横の量" || w == u"セルの縦の量") {
         const bool across = w == u"セルの横の量";
         if (!v) return num(across ? g.cols : g.rows);
-        if (v->whole() >= 1 && v->whole() <= 1000000) {
+        if (v->whole() >= 1 && sizeAllowed(e, across ? g.rows : v->whole(), across ? v->whole() : g.cols)) {
             if (across) g.resize(g.rows, v->whole());
             else g.resize(v->whole(), g.cols);
             changed(ItemChange::Reset);

@@ -215,6 +215,13 @@ public:
                                  syncSelection();
                              });
         }
+        for (QAbstractItemView* v : views()) {
+            // 自動選択: the item under the mouse is the selected one.
+            QObject::connect(v, &QAbstractItemView::entered, this, [this, v](const QModelIndex& at) {
+                if (!model_.items || !model_.items->list.hoverSelect || !at.isValid()) return;
+                if (v->currentIndex().row() != at.row()) v->setCurrentIndex(model_.index(at.row(), 0));
+            });
+        }
         QObject::connect(details_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
             UiEvent ev;
             ev.target = model_.id;
