@@ -50,6 +50,7 @@ const QString kControls = QStringLiteral(
     "手順は　リストビュー1の項目電話をクリック\r\n　記録＝記録＆「[見出し]」\r\n終わり\r\n"
     "手順は　リストビュー1のラベル編集直前\r\n　記録＝記録＆「[直前]」\r\n　もし　禁止が　1　なら　リストビュー1のラベル編集中止は　1\r\n終わり\r\n"
     "手順は　リストビュー1のラベル編集直後\r\n　記録＝記録＆「[直後:［リストビュー1のラベル編集後］]」\r\n終わり\r\n"
+    "手順は　リストビュー1をチェック\r\n　記録＝記録＆「[チェック:［リストビュー1の1番目のチェック］]」\r\n終わり\r\n"
     "手順は　ツリービュー1を展開\r\n　記録＝記録＆「[展開]」\r\n終わり\r\n"
     "手順は　タブ1の2番目のタブをクリック\r\n　記録＝記録＆「[タブ2]」\r\n終わり\r\n"
     "手順は　タブ1をクリック\r\n　記録＝記録＆「[タブ:［タブ1の選択］]」\r\n終わり\r\n"
@@ -143,6 +144,15 @@ TEST(ExtendedControlsQt, UserActionsRunTheProcedures) {
     details->edit(details->model()->index(0, 0));
     EXPECT_EQ(log(r), QStringLiteral("[直前]"));
     for (QLineEdit* open : details->findChildren<QLineEdit*>()) EXPECT_FALSE(open->isVisible());
+
+    // A check box ticked with the space bar.
+    r.command(QStringLiteral("リストビュー1のチェックボックスは　1"));
+    clearLog(r);
+    details->setFocus();
+    details->setCurrentIndex(details->model()->index(0, 0));
+    QTest::keyClick(details, Qt::Key_Space);
+    EXPECT_EQ(log(r), QStringLiteral("[チェック:1]"));
+    EXPECT_EQ(details->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     // A node opened with the keyboard.
     clearLog(r);
