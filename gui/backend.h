@@ -11,12 +11,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QImage;
 
 namespace vks::gui {
 
 using ObjId = quint32;
+class ControlItems;
+enum class ItemChange : quint8;
 
 enum class Kind : quint8 {
     None, Window, Button, Text, MultiText, Picture, Image, Label, Combo, EditCombo, VScroll,
@@ -64,6 +67,18 @@ enum class EvType : quint8 {
     GotFocus, LostFocus, Resize, Paint, Close, Drop, Activate, Timer,
     // a menu item was chosen: the target is its window, `key` the entry's number
     Menu,
+    // Extended controls (`key` names the item: a list row or tab from 0, a
+    // tree node's uid, a column from 0, a toolbar button from 0).
+    ItemSelect,   // the user chose an item (no procedure of its own)
+    NodeClick,    // a tree node was clicked
+    ColumnClick,  // a list view's column header was clicked
+    ItemCheck,    // an item's check box changed; `button` the new state (0/1)
+    Expand, Collapse,
+    EditStart,    // a label edit may start: the answer says whether it may
+    EditEnd,      // a label edit ends with `text`: the answer says whether it is kept
+    TabClick, ButtonClick,
+    CellMove,     // the grid's current cell moved to column x, row y
+    SelChange,    // the grid's selection now ends at column x, row y
 };
 
 // Entries of a window's menus: the menus of the menu bar, their submenus,
@@ -198,6 +213,11 @@ public:
     // The object's drawing surface (media/surface.h) changed: show it over the
     // object's background and picture. The image lives until the object goes.
     virtual void showSurface(ObjId, const QImage*) {}
+
+    // ---- extended controls (gui/control_items.h): the object model keeps
+    // their items and tells the backend what changed, to show it.
+    virtual void attachItems(ObjId id, std::shared_ptr<ControlItems> items) { (void)id, (void)items; }
+    virtual void itemsChanged(ObjId id, ItemChange change, qint64 index) { (void)id, (void)change, (void)index; }
 
     // ---- the event loop
     // Lets pending events run once.

@@ -38,6 +38,8 @@ bool keyKind(Kind k) { return isOneOf(k, {Kind::List, Kind::EditCombo, Kind::Tex
 bool windowKeyKind(Kind k) { return isOneOf(k, {Kind::Button, Kind::HScroll, Kind::VScroll, Kind::Picture}); }
 bool dropKind(Kind k) { return isOneOf(k, {Kind::List, Kind::Image, Kind::Picture, Kind::Text, Kind::MultiText}); }
 
+}  // namespace
+
 // Several paths are joined with ","; a path that holds a list separator is
 // escaped as a list item so the list can be taken apart again.
 QString joinPaths(const QStringList& files) {
@@ -46,8 +48,6 @@ QString joinPaths(const QStringList& files) {
     for (const QString& f : files) items.append(escapeListItem(f));
     return items.join(u',');
 }
-
-}  // namespace
 
 bool GuiObjects::runProcedure(const QString& name, ObjId object) {
     if (e_.stopping() || relayDepth_ >= kMaxRelayDepth) return false;
@@ -125,6 +125,7 @@ bool GuiObjects::deliver(const UiEvent& ev) {
         return true;
     }
     if (r->kind == Kind::Window) return relayWindowEvent(ev, *r);
+    if (bool answer = true; relayControlEvent(ev, *r, &answer)) return answer;
     if (r->kind == Kind::Timer) {
         if (ev.type == EvType::Timer) relayTimer(*r);
         return true;

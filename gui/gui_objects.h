@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gui/backend.h"
+#include "gui/control_items.h"
 #include "gui/objects.h"
 
 namespace vks {
@@ -48,6 +49,8 @@ struct ObjectRecord {
     bool resizing = false;
     // 拡張オブジェクト: holds a visual plug-in, and so has a place and a size
     bool hostsPlugin = false;
+    // extended controls: their items (gui/control_items.h)
+    std::shared_ptr<ControlItems> items;
 };
 
 class GuiObjects : public ObjectModel, public EventSink {
@@ -149,6 +152,11 @@ public:
     void removeTrayIcon();
     QString trayProperty(bool read, const QString& word, const QString& rawValue, bool quiet);
 
+    // ---- label edits of list and tree views: the new text, and the answer
+    // that a script gives in the edit's event procedures (non-zero cancels)
+    QString labelEditText;
+    int labelEditCancel = 0;
+
     // ---- events
     bool deliver(const UiEvent& event) override;
     int relayDepth() const { return relayDepth_; }
@@ -175,6 +183,9 @@ private:
     bool runFormEvent(ObjId window, const QString& phrase);
     bool relayObjectEvent(const UiEvent& ev, ObjectRecord& r);
     bool relayWindowEvent(const UiEvent& ev, ObjectRecord& r);
+    // extended controls (gui/control_events.cpp); false for other kinds
+    bool relayControlEvent(const UiEvent& ev, ObjectRecord& r, bool* answer);
+    bool runEventEx(const ObjectRecord& r, const QString& phrase);
     void relayTimer(ObjectRecord& r);
     void windowKeys(ObjId window, bool pressed);
     bool closeWindow(ObjId window, bool fromCode);

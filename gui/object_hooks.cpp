@@ -3,6 +3,7 @@
 #include "commands/object_hooks.h"
 #include "engine/vks.h"
 #include "media/drawing.h"
+#include "gui/extended_words.h"
 #include "gui/gui_objects.h"
 #include "language/lists.h"
 #include "platform/paths.h"
@@ -55,6 +56,7 @@ ObjectAnswer addToObject(VKS& e, const AddRequest& request) {
     const ObjectRecord* r = g->record(id);
     if (!r) return ObjectAnswer::NoObject;
     const Kind kind = r->kind;
+    if (hasControlItems(kind)) return addToControl(*g, id, request) ? ObjectAnswer::Done : ObjectAnswer::OtherKind;
     if (!isListBox(kind) && kind != Kind::Text && kind != Kind::MultiText) return ObjectAnswer::OtherKind;
     Backend& b = g->backend();
     const QStringList items = request.many ? elementsOf(request.items) : QStringList{request.items};

@@ -6,6 +6,7 @@
 #include "engine/vks.h"
 #include "media/drawing.h"
 #include "gui/dialogs.h"
+#include "gui/extended_words.h"
 #include "gui/kinds.h"
 #include "gui/property_store.h"
 #include "gui/property_words.h"
@@ -341,6 +342,16 @@ QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& wo
         result = readDialogWord(*this, word);
     } else if (kind == Kind::Printer) {
         result = readPrinterWord(*this, word);
+    } else if (hasControlItems(kind)) {
+        // The control's own words first: some share a name with a common word.
+        if (std::optional<QString> own = readExtended(*this, id, word, quiet)) return *own;
+        result = words.readCommon(word);
+        // A status bar reads an unknown word as "{no}" without a message; a grid warns.
+        if (result == kNo && kind == Kind::StatusBar) return kNo;
+        if (result == kNo && kind == Kind::Grid) {
+            e_.reportError(102, Icon::Warning, word);
+            return kNo;
+        }
     } else {
         result = words.readCommon(word);
         if (result == kNo) result = words.readControl(word);
@@ -362,6 +373,8 @@ void GuiObjects::setProperty(ObjId id, const QString& word, const QString& raw, 
     else if (kind == Kind::Drive) handled = tableValue(105, word) == u"VolumeName" || word == u"VolumeName";
     else if (kind == Kind::Dialog) handled = setDialogWord(*this, word, v);
     else if (kind == Kind::Printer) handled = setPrinterWord(*this, word, v);
+    else if (hasControlItems(kind))
+        handled = setExtended(*this, id, word, v) || words.setCommon(word, v) || kind == Kind::StatusBar;
     else handled = words.setCommon(word, v) || words.setControl(word, v);
     if (!handled) e_.reportError(102, Icon::Information, objectScriptName(id) + u'の' + word, word);
 }

@@ -151,18 +151,19 @@ QVariant defaultValue(Kind k, Prop p) {
     case Prop::AcceptDrops:
         // These kinds take dropped files from the start.
         return isOneOf(k, {Kind::Text, Kind::MultiText, Kind::Picture, Kind::Image, Kind::Label, Kind::List,
-                           Kind::Toolbar, Kind::Tab, Kind::RichText, Kind::Grid, Kind::TreeView})
+                           Kind::Toolbar, Kind::Tab, Kind::RichText, Kind::Grid, Kind::TreeView, Kind::ListView,
+                           Kind::Slider})
                    ? 1
                    : 0;
     case Prop::TabStop: case Prop::ClipControls: case Prop::MinButton: case Prop::MaxButton:
     case Prop::SystemMenu: case Prop::Taskbar: case Prop::Movable:
         return true;
     case Prop::Max:
-        return 100;
+        return k == Kind::Slider ? 10 : 100;
     case Prop::SmallChange:
         return 1;
     case Prop::LargeChange:
-        return 10;
+        return k == Kind::Slider ? 5 : 10;
     case Prop::ListIndex:
         return -1;
     case Prop::AutoSize:

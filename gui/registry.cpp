@@ -3,6 +3,7 @@
 
 #include "engine/vks.h"
 #include "gui/dialogs.h"
+#include "gui/extended_words.h"
 #include "gui/gui_objects.h"
 #include "gui/plugin_objects.h"
 #include "gui/kinds.h"
@@ -175,6 +176,10 @@ ObjId GuiObjects::loadCopy(ObjId window, Kind kind, int number, bool* created) {
     records_.insert(id, r);
     records_[window].copies.insert(copyKey(kind, number), id);
     backend_->create(id, kind, window);
+    if (hasControlItems(kind)) {
+        records_[id].items = std::make_shared<ControlItems>(kind);
+        backend_->attachItems(id, records_[id].items);
+    }
     if (const KindInfo* info = kindInfo(kind)) {
         if (kind != Kind::Timer && kind != Kind::Plugin)
             backend_->setGeometry(id, Rect{0, 0, info->width, info->height});
@@ -596,8 +601,8 @@ void GuiObjects::deleteItem(ObjId id, int n) {
     const ObjectRecord* r = record(id);
     if (!r) return;
     // Lists count their entries from 0; list items and tree nodes from 1.
-    if (r->kind == Kind::ListView || r->kind == Kind::TreeView) --n;
-    else if (r->kind != Kind::List && r->kind != Kind::Combo && r->kind != Kind::EditCombo) return;
+    if (r->kind == Kind::ListView || r->kind == Kind::TreeView) return removeControlItem(*this, id, n);
+    if (r->kind != Kind::List && r->kind != Kind::Combo && r->kind != Kind::EditCombo) return;
     if (n >= 0 && n < backend_->items(id).size()) backend_->removeItem(id, n);
 }
 

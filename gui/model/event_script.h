@@ -20,6 +20,15 @@
 //   menu WINDOW PATH                         a menu item is chosen (PATH as a script names
 //                                            it: ファイルの開く)
 //   tray タスクトレイ left|right|double       the notification-area icon is clicked
+// Extended controls (items count from 1, as scripts count them):
+//   item OBJ N                               a list item or tree node (by index) is clicked
+//   column OBJ N                             a list view's column header is clicked
+//   checkitem OBJ N 0|1                      an item's check box is set
+//   expand|collapse OBJ N                    a tree node opens or closes
+//   edit OBJ N TEXT                          the label of item N is edited to TEXT
+//   tab OBJ N / button OBJ N                 a tab / a toolbar button is clicked
+//   slide OBJ VALUE                          a slider is moved
+//   cell OBJ COL ROW / cellsel OBJ COL ROW   the current cell / the selection's end of a grid
 #pragma once
 #include <QList>
 #include <QString>

@@ -95,6 +95,7 @@ void ModelBackend::destroy(ObjId id) {
     objs_.remove(id);
     props_.remove(id);
     menus_.remove(id);
+    items_.remove(id);
     if (focused_ == id) focused_ = 0;
     if (active_ == id) active_ = 0;
 }
@@ -178,7 +179,7 @@ bool ModelBackend::set(ObjId id, Prop prop, const QVariant& value) {
             }
         }
         if (k == Kind::Check) emitSimple(id, EvType::Click);
-        else if (k == Kind::VScroll || k == Kind::HScroll) emitSimple(id, EvType::Change);
+        else if (k == Kind::VScroll || k == Kind::HScroll || k == Kind::Slider) emitSimple(id, EvType::Change);
         return true;
     }
     case Prop::ListIndex: {
@@ -683,6 +684,7 @@ void ModelBackend::play(const ScriptedEvent& s) {
         g.w = arg(0).toInt();
         g.h = arg(1).toInt();
         setGeometry(id, g);
+    } else if (playItemAction(s, id)) {
     } else if (a == u"menu") {
         playMenu(s, id);
     } else if (a == u"activate") {

@@ -98,6 +98,8 @@ public:
     // within its parent; `wanted` for one that is not docked.
     Rect dockedPlace(ObjId id, const Rect& wanted) const;
 
+    void attachItems(ObjId id, std::shared_ptr<ControlItems> items) override;
+
     // ---- menus, the notification-area icon and dialogs (gui/model/model_menus.cpp)
     void addMenuEntry(ObjId window, int entry, int parent, MenuEntryKind kind, const QString& text) override;
     void setMenuEntry(ObjId window, int entry, MenuAttr attr, const QVariant& value) override;
@@ -153,6 +155,8 @@ private:
     void problem(const ScriptedEvent& ev, const QString& what);
     void playMenu(const ScriptedEvent& ev, ObjId window);
     void playTray(const ScriptedEvent& ev);
+    // Actions on the items of extended controls (gui/model/model_items.cpp); false for other actions.
+    bool playItemAction(const ScriptedEvent& ev, ObjId id);
 
     struct MenuEntryData {
         int parent = 0;
@@ -182,6 +186,7 @@ private:
     int delivering_ = 0;
     std::unique_ptr<QTimer> pump_;
     QList<ObjId> paints_;   // windows shown or grown: repainted when events run
+    QHash<ObjId, std::shared_ptr<ControlItems>> items_;
 };
 
 }  // namespace vks::gui

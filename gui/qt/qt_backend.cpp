@@ -26,6 +26,7 @@
 
 #include "gui/qt/key_map.h"
 #include "gui/qt/qt_control_extras.h"
+#include "gui/qt/qt_item_views.h"
 #include "gui/qt/qt_outside_controls.h"
 #include "platform/paths.h"
 #include "gui/qt/qt_window_styles.h"
@@ -306,6 +307,12 @@ void QtBackend::connectSignals(ObjId id, Item& item) {
     case Kind::Check:
         QObject::connect(static_cast<QCheckBox*>(w), &QCheckBox::stateChanged, w, [simple] { simple(EvType::Click); });
         break;
+    case Kind::Slider: {
+        auto* slider = static_cast<QSlider*>(w);
+        QObject::connect(slider, &QSlider::valueChanged, w, [simple] { simple(EvType::Change); });
+        QObject::connect(slider, &QSlider::sliderMoved, w, [simple] { simple(EvType::Scroll); });
+        break;
+    }
     case Kind::VScroll:
     case Kind::HScroll: {
         auto* bar = static_cast<QScrollBar*>(w);
@@ -340,6 +347,16 @@ void QtBackend::destroy(ObjId id) {
         item.widget->setProperty("vksId", QVariant());
         item.widget->deleteLater();
     }
+}
+
+void QtBackend::attachItems(ObjId id, std::shared_ptr<ControlItems> items) {
+    if (auto* show = dynamic_cast<ItemShow*>(widget(id)))
+        show->attach(id, std::move(items), [this](const UiEvent& ev) { return send(ev); });
+}
+
+void QtBackend::itemsChanged(ObjId id, ItemChange change, qint64 index) {
+    // Shown as changed; nothing runs events here (no events are pumped mid-update).
+    if (auto* show = dynamic_cast<ItemShow*>(widget(id))) show->changed(change, index);
 }
 
 void QtBackend::setParent(ObjId id, ObjId parent) {
@@ -568,6 +585,12 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
             const int lo = props_.get(id, Prop::Min).toInt(), hi = props_.get(id, Prop::Max).toInt();
             b->setInvertedAppearance(lo > hi);
             b->setRange(std::min(lo, hi), std::max(lo, hi));
+            return true;
+        }
+        if (auto* p = qobject_cast<QProgressBar*>(w)) {
+            props_.set(id, prop, value);
+            const int lo = props_.get(id, Prop::Min).toInt(), hi = props_.get(id, Prop::Max).toInt();
+            p->setRange(std::min(lo, hi), std::max(lo, hi));
             return true;
         }
         break;
@@ -900,8 +923,6 @@ QStringList QtBackend::items(ObjId id) const {
         for (int i = 0; i < l->count(); ++i) list.append(l->item(i)->text());
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         for (int i = 0; i < c->count(); ++i) list.append(c->itemText(i));
-    } else {
-        outsideItems(w, &list);
     }
     return list;
 }
@@ -910,7 +931,6 @@ void QtBackend::setItems(ObjId id, const QStringList& entries) {
     QWidget* w = widget(id);
     // Filling a list raises no events.
     const QSignalBlocker block(w);
-    if (setOutsideItems(w, entries)) return;
     QStringList list = entries;
     if (props_.get(id, Prop::Sorted).toBool()) list.sort(Qt::CaseInsensitive);
     if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -928,7 +948,6 @@ void QtBackend::setItems(ObjId id, const QStringList& entries) {
 
 int QtBackend::addItem(ObjId id, const QString& entry) {
     QWidget* w = widget(id);
-    if (const int outside = addOutsideItem(w, entry); outside >= 0) return outside;
     const QStringList list = items(id);
     int at = int(list.size());
     if (props_.get(id, Prop::Sorted).toBool()) {
@@ -952,7 +971,6 @@ int QtBackend::addItem(ObjId id, const QString& entry) {
 void QtBackend::removeItem(ObjId id, int index) {
     QWidget* w = widget(id);
     const QSignalBlocker block(w);
-    if (removeOutsideItem(w, index)) return;
     if (auto* l = qobject_cast<QListWidget*>(w)) {
         const int current = l->currentRow();
         delete l->takeItem(index);

@@ -66,6 +66,9 @@ public:
     void sendKeys(const QList<UiEvent>& keys) override;
     qint32 pixel(ObjId id, int x, int y) const override;
     void showSurface(ObjId id, const QImage* image) override;
+    // gui/qt/qt_item_views.cpp shows the items of extended controls
+    void attachItems(ObjId id, std::shared_ptr<ControlItems> items) override;
+    void itemsChanged(ObjId id, ItemChange change, qint64 index) override;
     void processEvents() override;
     void wait(int millis, const std::function<bool()>& done) override;
     bool eventsPossible() const override;

@@ -145,7 +145,8 @@ bool keepsMouse(Kind k) {
 
 bool clicksOnRelease(Kind k) {
     return k == Kind::Label || k == Kind::Frame || k == Kind::Picture || k == Kind::Image || k == Kind::Text ||
-           k == Kind::MultiText || k == Kind::Turtle || k == Kind::Window;
+           k == Kind::MultiText || k == Kind::Turtle || k == Kind::Window || k == Kind::ListView ||
+           k == Kind::TreeView || k == Kind::Grid || k == Kind::Slider;
 }
 
 }  // namespace

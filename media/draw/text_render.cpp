@@ -106,7 +106,10 @@ QPointF drawText(QImage& image, double x, double y, const QString& text, QRgb co
         const int baseline = int(std::lround(penY)) + ascent;
         for (qsizetype at = 0; at < line.size(); ++at) {
             char32_t code = line[at].unicode();
-            if (line[at].isHighSurrogate() && at + 1 < line.size()) code = QChar::surrogateToUcs4(line[at], line[++at]);
+            if (line[at].isHighSurrogate() && at + 1 < line.size()) {
+                code = QChar::surrogateToUcs4(line[at], line[at + 1]);
+                ++at;
+            }
             FT_Face f = face;
             if (FT_Get_Char_Index(f, code) == 0 && fallback) f = fallback;
             if (FT_Load_Char(f, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;

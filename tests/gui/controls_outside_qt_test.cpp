@@ -9,12 +9,14 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
@@ -31,8 +33,11 @@ TEST(ControlsOutsideQt, EachKindIsItsOwnWidget) {
     r.start(QStringLiteral(
         "リストビュー1を作る\r\nツリービュー1を作る\r\nツールバー1を作る\r\nプロセスバー1を作る\r\n"
         "ステータスバー1を作る\r\nタブ1を作る\r\nスライダ1を作る\r\n拡張テキスト1を作る\r\nブラウザ1を作る\r\n表1を作る\r\n"));
-    EXPECT_TRUE(qobject_cast<QTreeWidget*>(r.widget(QStringLiteral("リストビュー1"))));
-    EXPECT_TRUE(qobject_cast<QTreeWidget*>(r.widget(QStringLiteral("ツリービュー1"))));
+    auto* list = qobject_cast<QStackedWidget*>(r.widget(QStringLiteral("リストビュー1")));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->findChild<QTreeView*>());
+    EXPECT_TRUE(list->findChild<QListView*>());
+    EXPECT_TRUE(qobject_cast<QTreeView*>(r.widget(QStringLiteral("ツリービュー1"))));
     EXPECT_TRUE(qobject_cast<QToolBar*>(r.widget(QStringLiteral("ツールバー1"))));
     EXPECT_TRUE(qobject_cast<QProgressBar*>(r.widget(QStringLiteral("プロセスバー1"))));
     auto* status = qobject_cast<QStatusBar*>(r.widget(QStringLiteral("ステータスバー1")));
@@ -44,33 +49,31 @@ TEST(ControlsOutsideQt, EachKindIsItsOwnWidget) {
     EXPECT_TRUE(qobject_cast<QSlider*>(r.widget(QStringLiteral("スライダ1"))));
     EXPECT_TRUE(qobject_cast<QTextEdit*>(r.widget(QStringLiteral("拡張テキスト1"))));
     EXPECT_TRUE(qobject_cast<QTextBrowser*>(r.widget(QStringLiteral("ブラウザ1"))));
-    auto* grid = qobject_cast<QTableWidget*>(r.widget(QStringLiteral("表1")));
+    auto* grid = qobject_cast<QTableView*>(r.widget(QStringLiteral("表1")));
     ASSERT_TRUE(grid);
     // Common words reach the widgets; a grid's and a rich-text box's 内容 are real text.
     r.start(QStringLiteral("表1の位置は　5，6\r\n表1の内容は　「セル」\r\n拡張テキスト1の内容は　「一」＆改行＆「二」\r\n表1を表示\r\n"));
     EXPECT_EQ(grid->pos(), QPoint(5, 6));
-    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("セル"));
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("セル"));
     EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の内容")), QStringLiteral("一\r\n二"));
     EXPECT_EQ(qobject_cast<QTextEdit*>(r.widget(QStringLiteral("拡張テキスト1")))->toPlainText(), QStringLiteral("一\n二"));
 }
 
 TEST(ControlsOutsideQt, DeletingListItemsAndTreeNodesCountsFromOne) {
     QtRun r;
-    r.start(QStringLiteral("リストビュー1を作る\r\nツリービュー1を作る\r\n"));
-    for (const char* text : {"a", "b", "c"}) r.backend->addItem(r.id(QStringLiteral("リストビュー1")), QString::fromUtf8(text));
-    r.start(QStringLiteral("リストビュー1の2を消す\r\nリストビュー1の0を消す\r\nリストビュー1の9を消す\r\n"));
-    EXPECT_EQ(r.backend->items(r.id(QStringLiteral("リストビュー1"))), (QStringList{"a", "c"}));
+    r.start(QStringLiteral("リストビュー1を作る\r\nツリービュー1を作る\r\nリストビュー1の一覧は　「a,b,c」\r\n"
+                           "リストビュー1の2を消す\r\nリストビュー1の0を消す\r\nリストビュー1の9を消す\r\n"));
+    EXPECT_EQ(r.read(QStringLiteral("リストビュー1の一覧")), QStringLiteral("a\r\nc"));
+    auto* list = r.widget(QStringLiteral("リストビュー1"))->findChild<QTreeView*>();
+    EXPECT_EQ(list->model()->rowCount(), 2);
 
     // Nodes count parents before their children; a node goes with its children.
-    auto* tree = qobject_cast<QTreeWidget*>(r.widget(QStringLiteral("ツリービュー1")));
+    r.start(QStringLiteral("ツリービュー1の一覧は　「果物\\りんご,野菜」\r\nツリービュー1の1を消す\r\n"));
+    EXPECT_EQ(r.read(QStringLiteral("ツリービュー1の一覧")), QStringLiteral("野菜"));
+    auto* tree = qobject_cast<QTreeView*>(r.widget(QStringLiteral("ツリービュー1")));
     ASSERT_TRUE(tree);
-    auto* fruit = new QTreeWidgetItem(tree, QStringList{QStringLiteral("果物")});
-    new QTreeWidgetItem(fruit, QStringList{QStringLiteral("りんご")});
-    new QTreeWidgetItem(tree, QStringList{QStringLiteral("野菜")});
-    EXPECT_EQ(r.backend->items(r.id(QStringLiteral("ツリービュー1"))),
-              (QStringList{QStringLiteral("果物"), QStringLiteral("りんご"), QStringLiteral("野菜")}));
-    r.start(QStringLiteral("ツリービュー1の1を消す\r\n"));
-    EXPECT_EQ(r.backend->items(r.id(QStringLiteral("ツリービュー1"))), QStringList{QStringLiteral("野菜")});
+    EXPECT_EQ(tree->model()->rowCount(), 1);
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("野菜"));
 }
 
 TEST(ControlsOutsideQt, SavedPicturesShowTheObject) {

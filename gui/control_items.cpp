@@ -1,0 +1,259 @@
+#include "gui/control_items.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QTime>
+#include <algorithm>
+
+#include "gui/picture_ref.h"
+#include "language/lists.h"
+
+namespace vks::gui {
+
+bool hasControlItems(Kind kind) {
+    switch (kind) {
+    case Kind::ListView: case Kind::TreeView: case Kind::Toolbar: case Kind::Tab: case Kind::StatusBar:
+    case Kind::Grid: case Kind::Slider: case Kind::Progress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ImageList::add(const QString& spec) {
+    const QString s = spec.trimmed();
+    if (s.isEmpty()) return 0;
+    if (const qsizetype at = pictures.indexOf(s); at >= 0) return int(at) + 1;
+    const PictureRef ref = parsePictureRef(s);
+    if (ref.path.isEmpty() || !QFileInfo(ref.path).isFile()) return 0;
+    made = true;
+    pictures.append(s);
+    return int(pictures.size());
+}
+
+// ---------------------------------------------------------------- list views
+
+void ListViewData::append(ListRow row) {
+    if (!row.key.isEmpty()) {
+        if (keys.contains(row.key)) row.key.clear();
+        else keys.insert(row.key, int(rows.size()));
+    }
+    rows.append(std::move(row));
+}
+
+void ListViewData::removeAt(int index) {
+    if (index < 0 || index >= rows.size()) return;
+    rows.removeAt(index);
+    if (selected == index) selected = -1;
+    else if (selected > index) --selected;
+    reindex();
+}
+
+void ListViewData::clear() {
+    rows.clear();
+    keys.clear();
+    selected = -1;
+}
+
+void ListViewData::reindex() {
+    keys.clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i].key.isEmpty()) keys.insert(rows[i].key, i);
+    }
+}
+
+int ListViewData::columnOf(const QString& key) const {
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].key == key) return i;
+    }
+    return -1;
+}
+
+QString ListViewData::rowText(int index) const {
+    const ListRow& r = rows[index];
+    QString out = escapeListItem(r.text);
+    qsizetype n = columns.isEmpty() ? r.sub.size() : columns.size() - 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        out += u',';
+        out += escapeListItem(r.sub.value(i));
+    }
+    return out;
+}
+
+void ListViewData::setRowText(int index, const QStringList& values) {
+    ListRow& r = rows[index];
+    r.text = values.value(0);
+    r.sub = values.mid(1);
+}
+
+// ---------------------------------------------------------------- tree views
+
+TreeData::TreeData() {
+    images.pictures = {QStringLiteral("Folder1"), QStringLiteral("Folder2")};
+    images.made = true;
+}
+
+QList<quint32>& TreeData::siblingsOf(quint32 parent) {
+    if (parent) return nodes[parent].children;
+    return roots;
+}
+
+const QList<quint32>& TreeData::siblings(quint32 parent) const {
+    if (parent) {
+        auto it = nodes.constFind(parent);
+        if (it != nodes.constEnd()) return it->children;
+    }
+    return roots;
+}
+
+void TreeData::renumber(quint32 parent) {
+    const QList<quint32>& list = siblings(parent);
+    for (int i = 0; i < list.size(); ++i) nodes[list[i]].row = i;
+}
+
+quint32 TreeData::add(quint32 parent, const QString& text, int image) {
+    if (parent && !nodes.contains(parent)) parent = 0;
+    TreeNode n;
+    n.uid = nextUid++;
+    n.parent = parent;
+    n.text = text;
+    n.image = image;
+    const QString key = parent ? path(parent) + separator + text : text;
+    if (!keys.contains(key)) {
+        n.key = key;
+        keys.insert(key, n.uid);
+    }
+    const bool sorted = parent && nodes.value(parent).sorted;
+    nodes.insert(n.uid, n);
+    QList<quint32>& again = siblingsOf(parent);
+    if (sorted) {
+        auto pos = std::upper_bound(again.begin(), again.end(), text,
+                                    [this](const QString& t, quint32 u) { return t < nodes.value(u).text; });
+        again.insert(pos, n.uid);
+        renumber(parent);
+    } else {
+        nodes[n.uid].row = int(again.size());
+        again.append(n.uid);
+    }
+    order.append(n.uid);
+    if (!indexDirty_) index_.insert(n.uid, int(order.size()));
+    return n.uid;
+}
+
+void TreeData::remove(quint32 uid) {
+    auto it = nodes.find(uid);
+    if (it == nodes.end()) return;
+    const QList<quint32> children = it->children;
+    for (quint32 c : children) remove(c);
+    const TreeNode n = nodes.take(uid);
+    if (!n.key.isEmpty()) keys.remove(n.key);
+    siblingsOf(n.parent).removeOne(uid);
+    renumber(n.parent);
+    order.removeOne(uid);
+    if (selected == uid) selected = 0;
+    indexDirty_ = true;
+}
+
+void TreeData::clear() {
+    nodes.clear();
+    order.clear();
+    roots.clear();
+    keys.clear();
+    selected = 0;
+    index_.clear();
+    indexDirty_ = false;
+}
+
+int TreeData::indexOf(quint32 uid) const {
+    if (indexDirty_) {
+        index_.clear();
+        for (int i = 0; i < order.size(); ++i) index_.insert(order[i], i + 1);
+        indexDirty_ = false;
+    }
+    return index_.value(uid);
+}
+
+QString TreeData::path(quint32 uid) const {
+    QStringList parts;
+    for (auto it = nodes.constFind(uid); it != nodes.constEnd(); it = nodes.constFind(it->parent)) {
+        parts.prepend(it->text);
+        if (!it->parent) break;
+    }
+    return parts.join(separator);
+}
+
+void TreeData::sortChildren(quint32 parent) {
+    QList<quint32>& list = siblingsOf(parent);
+    std::stable_sort(list.begin(), list.end(),
+                     [this](quint32 a, quint32 b) { return nodes.value(a).text < nodes.value(b).text; });
+    renumber(parent);
+}
+
+bool TreeData::shown(quint32 uid) const {
+    for (quint32 p = nodes.value(uid).parent; p; p = nodes.value(p).parent) {
+        if (!nodes.value(p).expanded) return false;
+    }
+    return nodes.contains(uid);
+}
+
+// ---------------------------------------------------------------- toolbars, panels
+
+int ToolbarData::indexOfKey(const QString& key) const {
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (!buttons[i].key.isEmpty() && buttons[i].key == key) return i;
+    }
+    return -1;
+}
+
+QString Panel::shown() const {
+    switch (style) {
+    case 1: return QStringLiteral("CAPS");
+    case 2: return QStringLiteral("NUM");
+    case 3: return QStringLiteral("INS");
+    case 5: return QTime::currentTime().toString(QStringLiteral("H:mm"));
+    case 6: return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    case 7: return QStringLiteral("KANA");
+    default: return text;
+    }
+}
+
+// ---------------------------------------------------------------- grids
+
+void GridData::resize(int newRows, int newCols) {
+    newRows = std::max(1, newRows);
+    newCols = std::max(1, newCols);
+    if (newRows == rows && newCols == cols) return;
+    QVector<QString> fresh(qsizetype(newRows) * newCols);
+    const int keepRows = std::min(rows, newRows), keepCols = std::min(cols, newCols);
+    for (int r = 0; r < keepRows; ++r) {
+        for (int c = 0; c < keepCols; ++c) fresh[r * newCols + c] = std::move(cells[r * cols + c]);
+    }
+    cells = std::move(fresh);
+    widths.resize(newCols, 64);
+    heights.resize(newRows, 18);
+    for (auto it = formats.begin(); it != formats.end();) {
+        const int r = int(it.key() >> 32), c = int(quint32(it.key()));
+        if (r >= newRows || c >= newCols) it = formats.erase(it);
+        else ++it;
+    }
+    rows = newRows;
+    cols = newCols;
+    row = std::min(row, rows - 1);
+    col = std::min(col, cols - 1);
+    rowSel = std::min(rowSel, rows - 1);
+    colSel = std::min(colSel, cols - 1);
+}
+
+QString GridData::table(int r0, int c0, int r1, int c1) const {
+    QString out;
+    for (int r = r0; r <= r1 && r < rows; ++r) {
+        if (r > r0) out += kCrLf;
+        for (int c = c0; c <= c1 && c < cols; ++c) {
+            if (c > c0) out += u',';
+            out += escapeListItem(cells[r * cols + c]);
+        }
+    }
+    return out;
+}
+
+}  // namespace vks::gui
