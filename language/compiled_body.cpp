@@ -30,11 +30,11 @@ struct NumCode {
     std::vector<NumStep> steps;
 };
 
-// An argument of a procedure called as a value, read as the call reads it.
+// An argument of a procedure called as a value: arithmetic compiled, any other
+// read as every call reads its arguments (argumentOf).
 struct ArgCode {
-    enum class Kind : unsigned char { Empty, Number, Variable, Arithmetic, Other };
+    enum class Kind : unsigned char { Empty, Arithmetic, Other };
     Kind kind = Kind::Empty;
-    double number = 0;
     const ExprPlan* plan = nullptr;
     NumCode code;
 };
@@ -193,9 +193,7 @@ private:
 
     // NAME（ARGS） of a procedure that is no built-in word: its arguments read once.
     int call(const ExprPlan& p) {
-        if (p.kind != ExprPlan::Kind::Name || p.embeds || p.args.isEmpty() || !p.ref.plain || p.function ||
-            p.constantTable || p.text.contains(u'の') || !e_.procedureOf(p))
-            return -1;
+        if (p.kind != ExprPlan::Kind::Name || !p.callForm || !e_.procedureOf(p)) return -1;
         const std::shared_ptr<const ArgumentsPlan> args = e_.argumentPlans->get(p.args, buildArgumentsPlan);
         keep(args);
         CallCode c;
@@ -206,16 +204,9 @@ private:
             if (!text.isEmpty()) {
                 const ExprPlan* ap = expr(text);
                 a.plan = ap;
-                a.kind = ArgCode::Kind::Other;
-                if (ap->kind == ExprPlan::Kind::Literal && ap->plainNumber) {
-                    a.kind = ArgCode::Kind::Number;
-                    a.number = ap->number;
-                } else if (ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds &&
-                           arithmetic(*ap->arithmetic, a.code, false)) {
-                    a.kind = ArgCode::Kind::Arithmetic;
-                } else if (plainName(*ap)) {
-                    a.kind = ArgCode::Kind::Variable;
-                }
+                a.kind = ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds && arithmetic(*ap->arithmetic, a.code, false)
+                             ? ArgCode::Kind::Arithmetic
+                             : ArgCode::Kind::Other;
             }
             c.args.push_back(std::move(a));
         }
@@ -509,49 +500,28 @@ private:
         return true;
     }
 
-    [[gnu::noinline]] CallValue argument(const ArgCode& a) {
+    [[gnu::always_inline]] CallValue argument(const ArgCode& a) {
         switch (a.kind) {
         case ArgCode::Kind::Empty:
             return CallValue();
-        case ArgCode::Kind::Number:
-            return CallValue::whole(a.number);
         case ArgCode::Kind::Arithmetic: {
             double v = 0;
             evaluate(a.code, &v, false);
-            if (v == std::floor(v) && std::fabs(v) < 1e15) return CallValue::whole(v == 0 ? 0 : v);
-            return CallValue(formatNumber(v));
+            return numberValue(v);
         }
-        case ArgCode::Kind::Variable:
-            if (const Variable* v = e_.findVariable(a.plan->ref)) {
-                double number;
-                if (v->exactNumber(&number)) return CallValue::whole(number);
-                return CallValue(v->text());
-            }
-            break;
         case ArgCode::Kind::Other:
             break;
         }
-        return e_.evalPlanValue(*a.plan);
+        return argumentOf(e_, *a.plan);
     }
 
-    // A procedure called as a value. Words of the tables and properties of the
-    // object last named come first, as in any value, and a procedure without
-    // parameters reads its own argument list: the value runs as written then.
+    // A procedure called as a value, when it is called directly (directCallOf);
+    // otherwise the value is evaluated as written.
     [[gnu::always_inline]] CallValue call(const CallCode& c) {
         const ExprPlan& p = *c.plan;
-        const Procedure* procedure;
-        if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !(procedure = e_.procedureOf(p)) ||
-            (procedure->params.isEmpty() && e_.findVariable(p.ref)))
-            return e_.evalPlanValue(p);
+        if (!directCallOf(e_, p)) return e_.evalPlanValue(p);
         if (c.args.size() == 1) {
-            // One whole number at hand, the usual argument, read without the general reading.
-            const ArgCode& only = c.args.front();
-            double number;
-            const Variable* v;
-            const CallValue a = only.kind == ArgCode::Kind::Variable && (v = e_.findVariable(only.plan->ref)) &&
-                                        v->exactNumber(&number)
-                                    ? CallValue::whole(number)
-                                    : argument(only);
+            const CallValue a = argument(c.args.front());
             return e_.callProcedureValue(p, &a, 1);
         }
         QVarLengthArray<CallValue, 4> args;

@@ -130,18 +130,22 @@ long long wholeCount(double value) {
     return static_cast<long long>(whole);
 }
 
+// The walk of a pass over the body lines [first, end) from line `start`. A jump
+// to the loop's own line goes on with its first body line.
+[[gnu::noinline]] Completion walkPass(VKS& e, int first, int end, int start) {
+    return walkLines(e, start, end, JumpScope{first - 1, end - 1}, [&e](int i) { return bodyLine(e, i); });
+}
+
 // One pass over the body lines [first, end), compiled when the body allows it.
-// Normal: the pass ran to its end; anything else ends the loop. A jump to the
-// loop's own line goes on with its first body line.
-Completion runPass(VKS& e, int first, int end, const CompiledBody* compiled) {
-    const JumpScope scope{first - 1, end - 1};
-    auto line = [&e](int i) { return bodyLine(e, i); };
-    if (!compiled) return walkLines(e, first, end, scope, line);
+// Normal: the pass ran to its end; anything else ends the loop.
+[[gnu::always_inline]] inline Completion runPass(VKS& e, int first, int end, const CompiledBody* compiled) {
+    if (!compiled) return walkPass(e, first, end, first);
     const CompiledEnd r = runCompiledBody(e, *compiled);
-    if (!r.handover) return {};
-    const int next = lineAfter(r.completion, r.line, scope);
+    if (Q_LIKELY(!r.handover)) return {};
+    // The walk goes on after the line that handed over, as after any line.
+    const int next = lineAfter(r.completion, r.line, JumpScope{first - 1, end - 1});
     if (next < 0) return handedUp(r.completion, r.line);
-    return walkLines(e, next, end, scope, line);
+    return walkPass(e, first, end, next);
 }
 
 // What a loop whose last line is `end` hands on once it ended with `c`: the walk
