@@ -429,10 +429,6 @@ const CompiledBody* VKS::procedureBody(const Procedure& called) {
 }
 
 bool VKS::reportDeepCall(const QString& name) {
-    if (!stackExhausted()) return false;
-    // The run is already ending (this very error, met again by the rest of the
-    // expression that hit it): reported once.
-    if (abortFlag) return true;
     reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
                 Icon::Error, name, QString(), 1001);
     abortFlag = true;
@@ -466,13 +462,12 @@ bool VKS::runProcedure(const Procedure& called, void* event) { return runProcedu
 // are read from the statement), or a value call of a procedure with parameters
 // that cannot be read (reported at each call; the others take the arguments in order).
 bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* args, void* event) {
-    if (abortFlag) return true;
+    if (callRefused(called.name)) return true;
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
     procedureBody(called);
     const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
-    if (reportDeepCall(name)) return true;
 
     QVarLengthArray<const ProcedureParam*, 8> params;
     for (const ProcedureParam& p : paramList) {
@@ -535,12 +530,10 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
             return runProcedureCopied(called, &values, event);
         }
     }
-    // A run that is being ended calls nothing more (the rest of an expression still being evaluated).
-    if (Q_UNLIKELY(abortFlag)) return true;
+    if (Q_UNLIKELY(callRefused(called.name))) return true;
     const int firstLine = called.firstLine;
     // Compiled bodies replaced while they run are kept until none runs (CompiledBodies).
     const CompiledBody* compiled = procedureBody(called);
-    if (Q_UNLIKELY(stackExhausted()) && reportDeepCall(called.name)) return true;
     // Nothing runs before the parameters are bound: the procedure is read where it lies.
     enterFrame();
     size_t i = 0;

@@ -492,7 +492,11 @@ private:
     bool runProcedureCopied(const Procedure& proc, const QList<CallValue>* args, void* eventObject);
     // The compiled body of a procedure, made when first needed (null: its lines are walked).
     const CompiledBody* procedureBody(const Procedure& proc);
-    // Reports a call nested too deeply (and stops the run); false when there is room.
+    // Whether a procedure call must not run: the run is being ended (the rest of an
+    // expression still being evaluated calls nothing more), or the call is nested
+    // too deeply, which is reported and ends the run. Every call asks here first.
+    bool callRefused(const QString& name) { return abortFlag || (stackExhausted() && reportDeepCall(name)); }
+    // Reports a call nested too deeply and ends the run; true.
     bool reportDeepCall(const QString& name);
     // The procedure's own variables take the place of the caller's.
     void enterFrame();
