@@ -16,6 +16,7 @@
 #include "language/brackets.h"
 #include "language/compiled_body.h"
 #include "language/conditions.h"
+#include "language/line_walk.h"
 #include "language/lists.h"
 #include "language/plans.h"
 #include "media/sound/hooks.h"
@@ -25,7 +26,7 @@
 
 namespace vks {
 
-void (*VKS::conditionRunner)(VKS&) = nullptr;
+Completion (*VKS::conditionRunner)(VKS&) = nullptr;
 void (*VKS::blockScanner)(VKS&) = nullptr;
 void (*VKS::stopNotifier)(VKS&) = nullptr;
 
@@ -124,12 +125,10 @@ bool VKS::stackExhausted() const {
     return used > stackBudget_;
 }
 
-void VKS::runCondition() {
-    if (conditionRunner) {
-        conditionRunner(*this);
-        return;
-    }
+Completion VKS::runCondition() {
+    if (conditionRunner) return conditionRunner(*this);
     reportError(1, Icon::Information, stmt.text);
+    return {};
 }
 
 bool VKS::runFile(const QString& fileName, quint32 accessValue, int preserve, QString* error) {
@@ -164,21 +163,25 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
     programLines = splitProgram(program);
     prescan();
 
-    const int last = int(programLines.size()) - 1;
+    // The program's lines, past the procedures' bodies; a jump may land anywhere.
+    const int end = int(programLines.size());
     bool skipping = false;
-    for (int index = 0; index <= last;) {
-        lineCounter[0] = index;
-        const QString line = programLines[index];
+    auto programLine = [this, &skipping](int i) {
+        if (nestedRunDepth == 0 && !retiredPlans.empty()) retiredPlans.clear();
+        const QString& line = std::as_const(programLines)[i];
         const QStringView head = QStringView(line).left(3);
         if (head == u"手順は") skipping = true;
-        if (!skipping && !line.endsWith(u'：')) runLine(index);
-        if (nestedRunDepth == 0 && !retiredPlans.empty()) retiredPlans.clear();
-        jumpFlag = false;
-        leaveLoopFlag = false;  // left outside every loop: nothing to leave
+        const Step step = !skipping && !line.endsWith(u'：') ? Step::Run : Step::Skip;
         if (head == u"終わり") skipping = false;
-        index = lineCounter[0] + 1;
-        if (stopping()) break;
+        return step;
+    };
+    for (int index = 0;;) {
+        const Completion c = walkLines(*this, index, end, JumpScope{}, programLine);
+        // Outside every loop, block and procedure a leave has nothing to leave.
+        if (!c.leaves()) break;
+        index = c.line + 1;
     }
+    if (nestedRunDepth == 0) retiredPlans.clear();
 
     if (preserve == -1) {
         stopFlag = false;
@@ -250,16 +253,16 @@ void loadRecord(Statement& to, const Statement& from) {
 
 }  // namespace
 
-void VKS::runComnd(const QString& statement) {
-    if (statement.isEmpty()) return;
+Completion VKS::runComnd(const QString& statement) {
+    if (statement.isEmpty()) return {};
     // The plan is kept alive here: the statement may run others that add plans.
     const std::shared_ptr<const StatementPlan> plan = statementPlans->get(statement, buildStatementPlan);
-    runPlan(plan.get());
+    return runPlan(plan.get());
 }
 
-void VKS::runLine(int index) {
+Completion VKS::runLine(int index) {
     const QString& line = std::as_const(programLines)[index];
-    if (line.isEmpty()) return;
+    if (line.isEmpty()) return {};
     // Each line keeps its plan while its text stays the same piece of memory.
     if (size_t(index) >= lineSlots.size()) lineSlots.resize(programLines.size());
     LineSlot& slot = lineSlots[index];
@@ -271,8 +274,8 @@ void VKS::runLine(int index) {
         slot.text = line;
     }
     const StatementPlan* plan = slot.plan.get();
-    if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return;
-    runPlan(plan);
+    if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return {};
+    return runPlan(plan);
 }
 
 // "X＝X＆…": appends to X's text where it lies instead of copying it, when X
@@ -314,20 +317,36 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     return true;
 }
 
-void VKS::runPlan(const StatementPlan* plan) {
+// The completion a handler left, taken: it belongs to this line alone.
+inline Completion VKS::runHandler(Handler handler) {
+    try {
+        handler(*this);
+    } catch (const std::exception&) {
+    }
+    if (Q_LIKELY(handlerCompletion.normal())) return {};
+    const Completion c = handlerCompletion;
+    handlerCompletion = Completion();
+    return c;
+}
+
+Completion VKS::runPlan(const StatementPlan* plan) {
     const QString& text = plan->text;
     switch (plan->kind) {
     case StatementPlan::Kind::Nothing:
-        return;
-    case StatementPlan::Kind::Chain:
-        runComnd(plan->pieces.front());
-        for (qsizetype i = 1; i < plan->pieces.size() && !stopping() && !leaveProcedureFlag; ++i)
-            runComnd(plan->pieces[i]);
-        return;
+        return {};
+    case StatementPlan::Kind::Chain: {
+        // The statements after one that leaves a loop or a block, or jumps, still
+        // run; what it handed on is handed on once the chain is done.
+        Completion ended = runComnd(plan->pieces.front());
+        for (qsizetype i = 1; i < plan->pieces.size() && !stopping() && ended.flow != Flow::LeaveProcedure; ++i) {
+            const Completion c = runComnd(plan->pieces[i]);
+            if (!c.normal()) ended = c;
+        }
+        return ended;
+    }
     case StatementPlan::Kind::Condition:
         loadRecord(stmt, plan->record);
-        runCondition();
-        return;
+        return runCondition();
     case StatementPlan::Kind::Assignment: {
         if (const ExprPlan* value = plan->value.get();
             !plainWalk && value && value->kind == ExprPlan::Kind::Concat && value->partPlans.size() == 2 &&
@@ -336,20 +355,12 @@ void VKS::runPlan(const StatementPlan* plan) {
             const ExprPlan& right = *value->partPlans[1];
             if ((right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds)) &&
                 appendInPlace(*plan, *value))
-                return;
+                return {};
         }
-        if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return;
+        if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return {};
         loadRecord(stmt, plan->record);
-        if (plan->propertyTarget && finishPropertyAssignment(*this)) return;
-        if (const VerbEntry* item = plan->setting) {
-            if (item->handler) {
-                try {
-                    item->handler(*this);
-                } catch (const std::exception&) {
-                }
-            }
-            return;
-        }
+        if (plan->propertyTarget && finishPropertyAssignment(*this)) return {};
+        if (const VerbEntry* item = plan->setting) return item->handler ? runHandler(item->handler) : Completion();
         if (!plan->value) plan->value = exprPlans->get(plan->record.arg1, buildExprPlan);
         const ExprPlan& value = *plan->value;
         const QString& target = plan->record.verb;
@@ -366,12 +377,12 @@ void VKS::runPlan(const StatementPlan* plan) {
             const QString text = evalPlan(value);
             variableSlot(plan->target, target).setText(text);
         }
-        return;
+        return {};
     }
     case StatementPlan::Kind::Command:
         loadRecord(stmt, plan->record);
-        if (plan->toHost) return;  // no host is attached to a script run
-        if (PluginHooks::statement && PluginHooks::statement(*this, text)) return;
+        if (plan->toHost) return {};  // no host is attached to a script run
+        if (PluginHooks::statement && PluginHooks::statement(*this, text)) return {};
         break;
     }
 
@@ -384,29 +395,24 @@ void VKS::runPlan(const StatementPlan* plan) {
             handler = e->handler;
         } else {
             resultText.clear();
-            if (runProcedure(text)) return;
+            if (runProcedure(text)) return {};
             const qsizetype wo = text.lastIndexOf(u'を');
             resultText = wo >= 0 ? text.left(wo) : QString();
-            if (runProcedure(stmt.verb)) return;
-            if (runProcedureBySuffix()) return;
+            if (runProcedure(stmt.verb)) return {};
+            if (runProcedureBySuffix()) return {};
             resultText.clear();
             if (const VerbEntry* inc = commandTable().findIncluded(stmt.verb)) handler = inc->handler;
         }
         if (handler) verbCache.insert(stmt.verb, handler);
     }
-    if (handler) {
-        try {
-            handler(*this);
-        } catch (const std::exception&) {
-        }
-        return;
-    }
-    if (stmt.verb == u"\r") return;
+    if (handler) return runHandler(handler);
+    if (stmt.verb == u"\r") return {};
     if (isStrayBlockLine(stmt.verb)) {
         reportError(QStringLiteral("「%1」に対応する「もし」がありません。"), Icon::Warning, stmt.verb);
-        return;
+        return {};
     }
     reportError(1, Icon::Information, stmt.verb.isEmpty() ? stmt.plainText() : stmt.verb);
+    return {};
 }
 
 bool VKS::runProcedure(const QString& name, void* event) {
@@ -425,10 +431,6 @@ const CompiledBody* VKS::procedureBody(const Procedure& called) {
 }
 
 bool VKS::reportDeepCall(const QString& name) {
-    if (!stackExhausted()) return false;
-    // The run is already ending (this very error, met again by the rest of the
-    // expression that hit it): reported once.
-    if (abortFlag) return true;
     reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
                 Icon::Error, name, QString(), 1001);
     abortFlag = true;
@@ -462,13 +464,12 @@ bool VKS::runProcedure(const Procedure& called, void* event) { return runProcedu
 // are read from the statement), or a value call of a procedure with parameters
 // that cannot be read (reported at each call; the others take the arguments in order).
 bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* args, void* event) {
-    if (abortFlag) return true;
+    if (callRefused(called.name)) return true;
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
     const int firstLine = called.firstLine;
     procedureBody(called);
     const std::shared_ptr<const CompiledBody> compiled = called.compiled;  // kept while the body runs
-    if (reportDeepCall(name)) return true;
 
     QVarLengthArray<const ProcedureParam*, 8> params;
     for (const ProcedureParam& p : paramList) {
@@ -531,12 +532,10 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
             return runProcedureCopied(called, &values, event);
         }
     }
-    // A run that is being ended calls nothing more (the rest of an expression still being evaluated).
-    if (Q_UNLIKELY(abortFlag)) return true;
+    if (Q_UNLIKELY(callRefused(called.name))) return true;
     const int firstLine = called.firstLine;
     // Compiled bodies replaced while they run are kept until none runs (CompiledBodies).
     const CompiledBody* compiled = procedureBody(called);
-    if (Q_UNLIKELY(stackExhausted()) && reportDeepCall(called.name)) return true;
     // Nothing runs before the parameters are bound: the procedure is read where it lies.
     enterFrame();
     size_t i = 0;
@@ -555,51 +554,36 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     void* keptLast = lastObject;
     const int keptSlot = lineCounter[1];
     const int keptMode = lastError.mode;
-    // 抜ける inside a procedure leaves the procedure's own loops and blocks, never the caller's.
-    const bool keptLeaveLoop = leaveLoopFlag, keptLeaveBlock = leaveBlockFlag;
-    leaveLoopFlag = leaveBlockFlag = false;
     if (event) eventObject = event;
 
-    const int last = int(programLines.size()) - 1;
+    // The body's lines up to its "終わり"; a jump may land anywhere.
+    const int end = int(programLines.size());
+    auto bodyLine = [this](int i) {
+        // Read without writing: a write would make the line a new piece of memory.
+        if (const QString& raw = std::as_const(programLines)[i];
+            !raw.isEmpty() && (raw.front() == u' ' || raw.front() == u'　' || raw.back() == u' ' || raw.back() == u'　'))
+            programLines[i] = trimLine(raw);
+        const QString& line = std::as_const(programLines)[i];
+        if (line.size() == 3 && line[0] == u'終' && line[1] == u'わ' && line[2] == u'り') return Step::End;
+        return line.isEmpty() || line.back() == u'：' ? Step::Skip : Step::Run;
+    };
+    lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
     int index = firstLine;
     if (compiled) {
-        lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
         const RunningBody running(*this);
         const CompiledEnd r = runCompiledBody(*this, *compiled);
-        if (!r.handover) {
-            index = last + 1;
-        } else {
-            // The walk goes on after the line that handed over, as after any line.
-            if (jumpFlag) {
-                jumpFlag = false;
-                index = lineCounter[1] + 1;
-            } else {
-                index = r.line + 1;
-            }
-        }
+        // The walk goes on after the line that handed over, as after any line.
+        const Completion c = handedUp(r.completion, r.line);
+        const bool goesOn = r.handover && (c.flow == Flow::Jump || c.flow == Flow::LeaveLoop || c.flow == Flow::LeaveBlock);
+        index = goesOn ? c.line + 1 : end;
     }
-    for (; index <= last;) {
-        // Read without writing: a write would make the line a new piece of memory.
-        if (const QString& raw = std::as_const(programLines)[index];
-            !raw.isEmpty() && (raw.front() == u' ' || raw.front() == u'　' || raw.back() == u' ' || raw.back() == u'　'))
-            programLines[index] = trimLine(raw);
-        const QString& line = std::as_const(programLines)[index];
-        if (stopping() || leaveProcedureFlag || (line.size() == 3 && line[0] == u'終' && line[1] == u'わ' && line[2] == u'り')) break;
-        lineCounter[1] = index;
-        leaveLoopFlag = false;  // left outside the procedure's loops: nothing to leave
-        if (!line.isEmpty() && line.back() != u'：') runLine(index);
-        if (jumpFlag) {
-            jumpFlag = false;
-            index = lineCounter[1] + 1;
-        } else {
-            index = index + 1;
-        }
+    while (index < end) {
+        const Completion c = walkLines(*this, index, end, JumpScope{}, bodyLine);
+        // 抜ける from a loop or block outside the procedure's own: nothing to leave.
+        if (c.flow != Flow::LeaveLoop && c.flow != Flow::LeaveBlock) break;
+        index = c.line + 1;
     }
 
-    leaveProcedureFlag = false;
-    leaveLoopFlag = keptLeaveLoop;
-    leaveBlockFlag = keptLeaveBlock;
-    jumpFlag = false;
     if (!stopping()) lineCounter[1] = keptSlot;
     locals.removeAll();
     locals.swap(procedureFrames[--procedureDepth]);
@@ -642,7 +626,7 @@ void VKS::resetRunState() {
     includeMap.clear();
     stopFlag = false;
     abortFlag = false;
-    leaveProcedureFlag = leaveLoopFlag = leaveBlockFlag = jumpFlag = false;
+    handlerCompletion = Completion();
     engineState = 0;
     reseedRandom();
 }

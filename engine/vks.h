@@ -13,6 +13,7 @@
 
 #include "engine/frontend.h"
 #include "gui/objects.h"
+#include "language/completion.h"
 #include "language/numbers.h"
 #include "language/statement.h"
 #include "language/verb_tables.h"
@@ -311,9 +312,10 @@ public:
     void run(const QString& program, quint32 accessValue, const QString& fileName, int preserve);
     // Reads a script file; false (and nothing run) when it cannot be read.
     bool runFile(const QString& fileName, quint32 accessValue, int preserve, QString* error = nullptr);
-    void runComnd(const QString& statement);
+    // Runs one statement; how it ended tells the walk running it what comes next.
+    Completion runComnd(const QString& statement);
     // Runs programLines[index] as runComnd does.
-    void runLine(int index);
+    Completion runLine(int index);
     void doPause();
     void doStop();
     int getStatus() const { return engineState; }
@@ -338,6 +340,7 @@ public:
     bool inProcedure() const { return lineCounter[1] != 0; }
     // The counter slot of the current context.
     int& contextCounter() { return lineCounter[1] != 0 ? lineCounter[1] : lineCounter[0]; }
+    // The run is ending: line walks end with Flow::Stop once they see it.
     bool stopping() const { return stopFlag || abortFlag; }
     // Guards recursion of procedures, nested runs and evaluation.
     bool stackExhausted() const;
@@ -408,17 +411,17 @@ public:
     bool gate() { return trustedRun || confirmRisky(); }
 
     // ---- conditions (set by the conditions module)
-    void runCondition();
+    Completion runCondition();
 
     // ---- state
     QStringList programLines;
     int lineCounter[2] = {0, 0};
     bool stopFlag = false;        // 終了: ends the current (possibly nested) program
     bool abortFlag = false;       // Cancel in an error report, DoStop: ends everything
-    bool leaveProcedureFlag = false;
-    bool jumpFlag = false;
-    bool leaveLoopFlag = false;
-    bool leaveBlockFlag = false;
+    // How the handler that runs now ends its line when that is not the next line
+    // (a control-flow command: language/flow_command.h). The statement runner
+    // takes it (and clears it) as soon as the handler returns.
+    Completion handlerCompletion;
     int engineState = 1;
     int runMode = 2;
     // Every line runs through the plain line walk: no compiled bodies and none of
@@ -458,7 +461,7 @@ public:
     std::unique_ptr<ObjectModel> objects;
 
     // Conditions are run by this hook (installed by the conditions module).
-    static void (*conditionRunner)(VKS&);
+    static Completion (*conditionRunner)(VKS&);
     // Multimedia command strings (命令 with "MCI"), answered by the media group.
     static QString (*mediaCommand)(VKS&, const QString&);
     // The block pre-scan fills blockDepth and blockInside (conditions module).
@@ -489,13 +492,18 @@ private:
     bool runProcedureCopied(const Procedure& proc, const QList<CallValue>* args, void* eventObject);
     // The compiled body of a procedure, made when first needed (null: its lines are walked).
     const CompiledBody* procedureBody(const Procedure& proc);
-    // Reports a call nested too deeply (and stops the run); false when there is room.
+    // Whether a procedure call must not run: the run is being ended (the rest of an
+    // expression still being evaluated calls nothing more), or the call is nested
+    // too deeply, which is reported and ends the run. Every call asks here first.
+    bool callRefused(const QString& name) { return abortFlag || (stackExhausted() && reportDeepCall(name)); }
+    // Reports a call nested too deeply and ends the run; true.
     bool reportDeepCall(const QString& name);
     // The procedure's own variables take the place of the caller's.
     void enterFrame();
     // Runs the lines of a procedure whose frame is entered, then leaves the frame.
     void runProcedureBody(int firstLine, const CompiledBody* compiled, void* eventObject);
-    void runPlan(const StatementPlan* plan);
+    Completion runPlan(const StatementPlan* plan);
+    Completion runHandler(Handler handler);
     bool appendInPlace(const StatementPlan& plan, const ExprPlan& value);
     struct LineSlot {
         QString text;

@@ -53,9 +53,8 @@ bool GuiObjects::runProcedure(const QString& name, ObjId object) {
     if (e_.stopping() || relayDepth_ >= kMaxRelayDepth) return false;
     if (!e_.procedures.contains(foldKey(name))) return false;
     if (const ObjectRecord* r = record(object); r && r->kind == Kind::Window) setCurrentWindow(object);
-    // The interrupted statement and its loop and block state survive the procedure.
+    // The interrupted statement survives the procedure.
     const Statement keptStatement = e_.stmt;
-    const bool keptJump = e_.jumpFlag, keptLoop = e_.leaveLoopFlag, keptBlock = e_.leaveBlockFlag;
     const QString keptArgs = e_.functionArgText, keptResult = e_.functionResult;
     void* keptEvent = e_.eventObject;
     ++relayDepth_;
@@ -64,9 +63,6 @@ bool GuiObjects::runProcedure(const QString& name, ObjId object) {
     e_.eventObject = keptEvent;
     --relayDepth_;
     e_.stmt = keptStatement;
-    e_.jumpFlag = keptJump;
-    e_.leaveLoopFlag = keptLoop;
-    e_.leaveBlockFlag = keptBlock;
     e_.functionArgText = keptArgs;
     e_.functionResult = keptResult;
     return ran;

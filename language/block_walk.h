@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/vks.h"
+#include "language/completion.h"
 #include "language/plans.h"
 
 namespace vks {
@@ -28,11 +30,40 @@ struct BlockPlan {
     bool labels = false; // some line of the block is a label
 };
 
-// Whether a block's lines stop running: a stop, or a request to leave the
-// procedure, the loop or the block itself. The walk then finds the block's end.
-inline bool blockWalkEnds(const VKS& e) {
-    return e.stopping() || e.leaveProcedureFlag || e.leaveLoopFlag || e.leaveBlockFlag;
+// Once a block's もし condition decided `result`: the branch that runs, as
+// kThenBranch (the lines after もし), k (branches[k]) or branches.size() (none);
+// kStopped when the run stops meanwhile. decide(k) decides the condition of
+// branch k (a 他でもし), "でないなら" applied, with the counter on its line.
+inline constexpr int kThenBranch = -1, kStopped = -2;
+template <class Decide>
+int chooseBranch(VKS& e, const BlockPlan& block, bool result, Decide&& decide) {
+    if (result) return kThenBranch;
+    const size_t count = block.branches.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (e.stopping()) return kStopped;
+        const BlockPlan::Branch& b = block.branches[k];
+        if (!b.ifs) return int(k);
+        e.contextCounter() = b.line;
+        if (decide(k)) return int(k);
+    }
+    return e.stopping() ? kStopped : int(count);
 }
+
+// The lines of a chosen branch: [from, stop), and where a walk that reaches
+// them begins (the line after もし or after the 他でもし that holds).
+struct BranchLines {
+    int walkFirst = 0;
+    int from = 0;
+    int stop = 0;
+};
+inline BranchLines branchLines(const BlockPlan& block, int first, int chosen) {
+    if (chosen == kThenBranch) return {first, first, block.firstStop};
+    const BlockPlan::Branch& b = block.branches[size_t(chosen)];
+    return {b.ifs ? b.line + 1 : b.walkFirst, b.line + 1, b.stop};
+}
+
+// A block whose branch ran to its end: the walk goes on after the block.
+inline Completion blockDone(const BlockPlan& block) { return Completion::jumpAfter(block.after - 1); }
 
 // The plan of a もし statement's text (its argument).
 std::shared_ptr<const IfPlan> ifPlanOf(VKS& e, const QString& arg);
@@ -43,9 +74,11 @@ std::shared_ptr<const ConditionPlan> conditionPlanOf(VKS& e, int kind, const QSt
 // The block opened by the もし line `here`, with its depth; null when the block
 // takes the line walk (no end of its own, an error in a branch line...).
 std::shared_ptr<const BlockPlan> blockPlanOf(VKS& e, int here, int* depth);
-// The line walk of a block from `start`, as the もし statement runs it.
-void walkBlock(VKS& e, bool result, int first, int depth, int start);
-// Runs lines [from, stop) of a branch of `block` and goes on after the block.
-void runBlockBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int from, int stop);
+// Runs the lines of a chosen branch and goes on after the block.
+Completion runBranch(VKS& e, const BlockPlan& block, int depth, BranchLines lines);
+// What a branch hands on once the line that ran last in it ended with `c`:
+// after the block when its lines ran to their end (Normal), a jump within the
+// block goes on there, a leave ends the block (taking a 抜ける もし).
+Completion branchEnded(VKS& e, const BlockPlan& block, int depth, BranchLines lines, Completion c);
 
 }  // namespace vks

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "language/block_walk.h"
+#include "language/line_walk.h"
 #include "language/loop_lines.h"
 #include "language/number_ops.h"
 #include "language/numbers.h"
@@ -29,11 +30,11 @@ struct NumCode {
     std::vector<NumStep> steps;
 };
 
-// An argument of a procedure called as a value, read as the call reads it.
+// An argument of a procedure called as a value: arithmetic compiled, any other
+// read as every call reads its arguments (argumentOf).
 struct ArgCode {
-    enum class Kind : unsigned char { Empty, Number, Variable, Arithmetic, Other };
+    enum class Kind : unsigned char { Empty, Arithmetic, Other };
     Kind kind = Kind::Empty;
-    double number = 0;
     const ExprPlan* plan = nullptr;
     NumCode code;
 };
@@ -192,9 +193,7 @@ private:
 
     // NAME（ARGS） of a procedure that is no built-in word: its arguments read once.
     int call(const ExprPlan& p) {
-        if (p.kind != ExprPlan::Kind::Name || p.embeds || p.args.isEmpty() || !p.ref.plain || p.function ||
-            p.constantTable || p.text.contains(u'の') || !e_.procedureOf(p))
-            return -1;
+        if (p.kind != ExprPlan::Kind::Name || !p.callForm || !e_.procedureOf(p)) return -1;
         const std::shared_ptr<const ArgumentsPlan> args = e_.argumentPlans->get(p.args, buildArgumentsPlan);
         keep(args);
         CallCode c;
@@ -205,16 +204,9 @@ private:
             if (!text.isEmpty()) {
                 const ExprPlan* ap = expr(text);
                 a.plan = ap;
-                a.kind = ArgCode::Kind::Other;
-                if (ap->kind == ExprPlan::Kind::Literal && ap->plainNumber) {
-                    a.kind = ArgCode::Kind::Number;
-                    a.number = ap->number;
-                } else if (ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds &&
-                           arithmetic(*ap->arithmetic, a.code, false)) {
-                    a.kind = ArgCode::Kind::Arithmetic;
-                } else if (plainName(*ap)) {
-                    a.kind = ArgCode::Kind::Variable;
-                }
+                a.kind = ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds && arithmetic(*ap->arithmetic, a.code, false)
+                             ? ArgCode::Kind::Arithmetic
+                             : ArgCode::Kind::Other;
             }
             c.args.push_back(std::move(a));
         }
@@ -329,118 +321,71 @@ class Runner {
 public:
     Runner(VKS& e, const CompiledBody& body) : e_(e), body_(body) {}
 
-    // The top of a body: a line that leaves a jump, a flag or a stop hands the rest to the walk.
+    // The top of a body: a line that ends otherwise than with the next line hands
+    // the rest to the walk.
     CompiledEnd top(const std::vector<Op>& ops) {
         for (const Op& op : ops) {
             e_.contextCounter() = op.line;
-            run(op);
-            if (Q_UNLIKELY(pending())) {
-                if (continuesAfter(op)) continue;
-                return {true, op.line};
+            const Completion c = run(op);
+            if (Q_UNLIKELY(!c.normal() || e_.stopping())) {
+                if (continuesAfter(op, c)) continue;
+                return {true, op.line, e_.stopping() ? Completion::stop() : c};
             }
         }
         return {};
     }
 
 private:
-    bool pending() const {
-        return e_.jumpFlag || e_.leaveProcedureFlag || e_.leaveLoopFlag || e_.leaveBlockFlag || e_.stopping();
-    }
-    // A line that jumped just past the lines it covers, and nothing else pending:
-    // the next op is where the walk would go on.
-    bool continuesAfter(const Op& op) {
-        if (!e_.jumpFlag || e_.contextCounter() != op.last || e_.leaveProcedureFlag || e_.leaveLoopFlag ||
-            e_.leaveBlockFlag || e_.stopping())
-            return false;
-        e_.jumpFlag = false;
-        return true;
+    // A line that jumped just past the lines it covers: the next op is where the
+    // walk would go on.
+    bool continuesAfter(const Op& op, const Completion& c) const {
+        return c.flow == Flow::Jump && c.line == op.last && !e_.stopping();
     }
 
-    void run(const Op& op) {
+    Completion run(const Op& op) {
         switch (op.kind) {
         case Op::Kind::Assign: {
             double value = 0;
             evaluate(op.value, &value, false);
             Variable* v = e_.findVariable(*op.target);
             (v ? *v : e_.variableSlot(*op.target, *op.targetName)).setNumber(value);
-            return;
+            return {};
         }
         case Op::Kind::AssignText:
             e_.variableSlot(*op.target, *op.targetName).setText(op.text);
-            return;
+            return {};
         case Op::Kind::Block:
-            block(*op.block);
-            return;
+            return block(*op.block);
         case Op::Kind::Line:
-            e_.runLine(op.line);
-            return;
+            return e_.runLine(op.line);
         }
+        return {};
     }
 
     // ---- blocks, as the block walk runs them
 
-    void block(const BlockCode& b) {
-        bool result = decide(b.cond);
-        if (e_.stopping()) return;
-        if (result) {
-            branch(b, b.thenOps, b.first, b.first, b.plan.firstStop);
-            return;
-        }
-        for (size_t k = 0; k < b.plan.branches.size(); ++k) {
-            const BlockPlan::Branch& br = b.plan.branches[k];
-            // Deciding a condition never leaves a loop: a procedure it calls keeps that to itself.
-            if (e_.stopping() || e_.leaveProcedureFlag || e_.leaveBlockFlag) {
-                walkBlock(e_, false, br.walkFirst, b.depth, br.line);
-                return;
-            }
-            bool chosen = true;
-            if (br.ifs) {
-                e_.contextCounter() = br.line;
-                chosen = decide(b.branches[k].cond);
-            }
-            if (chosen) {
-                branch(b, b.branches[k].ops, br.ifs ? br.line + 1 : br.walkFirst, br.line + 1, br.stop);
-                return;
-            }
-        }
-        // No branch chosen: the walk finds the block's end.
-        finishBlock(b);
+    Completion block(const BlockCode& b) {
+        const bool result = decide(b.cond);
+        if (e_.stopping()) return Completion::stop();
+        const int chosen = chooseBranch(e_, b.plan, result, [&](size_t k) { return decide(b.branches[k].cond); });
+        if (chosen == kStopped) return Completion::stop();
+        if (chosen == int(b.branches.size())) return blockDone(b.plan);
+        const std::vector<Op>& ops = chosen == kThenBranch ? b.thenOps : b.branches[size_t(chosen)].ops;
+        return branch(b, ops, branchLines(b.plan, b.first, chosen));
     }
 
-    void finishBlock(const BlockCode& b) {
-        if (e_.stopping()) return;
-        e_.leaveBlockFlag = false;
-        e_.contextCounter() = b.plan.after - 1;
-        e_.jumpFlag = true;
-    }
-
-    // The lines [from, stop) of a branch; what they leave pending goes to the walk
-    // as the branch runner would hand it.
-    void branch(const BlockCode& b, const std::vector<Op>& ops, int walkFirst, int from, int stop) {
+    // The lines of a branch; what they hand on goes on as the block walk's branch takes it.
+    Completion branch(const BlockCode& b, const std::vector<Op>& ops, BranchLines lines) {
         for (const Op& op : ops) {
-            if (blockWalkEnds(e_)) {
-                walkBlock(e_, true, walkFirst, b.depth, op.line);
-                return;
-            }
             e_.contextCounter() = op.line;
-            run(op);
-            if (Q_UNLIKELY(pending())) {
-                if (continuesAfter(op)) continue;
-                if (e_.jumpFlag) {
-                    const int target = e_.contextCounter();
-                    if (target < walkFirst - 1 || target >= b.plan.after) return;  // out of the block
-                    e_.jumpFlag = false;
-                    if (target < from - 1 || target >= stop) walkBlock(e_, true, walkFirst, b.depth, target + 1);
-                    else runBlockBranch(e_, b.plan, walkFirst, b.depth, target + 1, stop);
-                    return;
-                }
-                if (e_.stopping()) return;
-                // A request to leave: the walk ends the block.
-                walkBlock(e_, true, walkFirst, b.depth, op.line + 1);
-                return;
+            const Completion c = run(op);
+            if (Q_UNLIKELY(!c.normal() || e_.stopping())) {
+                if (continuesAfter(op, c)) continue;
+                if (e_.stopping()) return Completion::stop();
+                return branchEnded(e_, b.plan, b.depth, lines, handedUp(c, op.line));
             }
         }
-        finishBlock(b);
+        return blockDone(b.plan);
     }
 
     [[gnu::always_inline]] bool side(const Side& s, double* value) {
@@ -555,49 +500,28 @@ private:
         return true;
     }
 
-    [[gnu::noinline]] CallValue argument(const ArgCode& a) {
+    [[gnu::always_inline]] CallValue argument(const ArgCode& a) {
         switch (a.kind) {
         case ArgCode::Kind::Empty:
             return CallValue();
-        case ArgCode::Kind::Number:
-            return CallValue::whole(a.number);
         case ArgCode::Kind::Arithmetic: {
             double v = 0;
             evaluate(a.code, &v, false);
-            if (v == std::floor(v) && std::fabs(v) < 1e15) return CallValue::whole(v == 0 ? 0 : v);
-            return CallValue(formatNumber(v));
+            return numberValue(v);
         }
-        case ArgCode::Kind::Variable:
-            if (const Variable* v = e_.findVariable(a.plan->ref)) {
-                double number;
-                if (v->exactNumber(&number)) return CallValue::whole(number);
-                return CallValue(v->text());
-            }
-            break;
         case ArgCode::Kind::Other:
             break;
         }
-        return e_.evalPlanValue(*a.plan);
+        return argumentOf(e_, *a.plan);
     }
 
-    // A procedure called as a value. Words of the tables and properties of the
-    // object last named come first, as in any value, and a procedure without
-    // parameters reads its own argument list: the value runs as written then.
+    // A procedure called as a value, when it is called directly (directCallOf);
+    // otherwise the value is evaluated as written.
     [[gnu::always_inline]] CallValue call(const CallCode& c) {
         const ExprPlan& p = *c.plan;
-        const Procedure* procedure;
-        if (!e_.tableWords.isEmpty() || e_.objects->hasTopicObject(e_) || !(procedure = e_.procedureOf(p)) ||
-            (procedure->params.isEmpty() && e_.findVariable(p.ref)))
-            return e_.evalPlanValue(p);
+        if (!directCallOf(e_, p)) return e_.evalPlanValue(p);
         if (c.args.size() == 1) {
-            // One whole number at hand, the usual argument, read without the general reading.
-            const ArgCode& only = c.args.front();
-            double number;
-            const Variable* v;
-            const CallValue a = only.kind == ArgCode::Kind::Variable && (v = e_.findVariable(only.plan->ref)) &&
-                                        v->exactNumber(&number)
-                                    ? CallValue::whole(number)
-                                    : argument(only);
+            const CallValue a = argument(c.args.front());
             return e_.callProcedureValue(p, &a, 1);
         }
         QVarLengthArray<CallValue, 4> args;

@@ -2,7 +2,8 @@
 // もし blocks deciding comparisons of numbers run from a tree built once per
 // body, without reading the statement again or walking the lines. Every other
 // line runs as the line walk runs it; a line that leaves a jump, a request to
-// leave or a stop hands the rest of the body back to the walk at that line.
+// leave or a stop hands the rest of the body back to the walk at that line,
+// with the line's completion.
 #pragma once
 #include <QtGlobal>
 #include <memory>
@@ -18,6 +19,7 @@ struct CompiledBody;
 struct CompiledEnd {
     bool handover = false;  // false: every line ran
     int line = -1;          // handover: the line that ran last; the walk goes on after it
+    Completion completion;  // handover: how that line ended
 };
 
 // Compiled bodies, by the index of their first line, until the program's lines change.

@@ -10,6 +10,7 @@
 #include "language/block_walk.h"
 #include "language/brackets.h"
 #include "language/deep_nesting.h"
+#include "language/line_walk.h"
 #include "language/numbers.h"
 #include "language/plans.h"
 #include "language/regex.h"
@@ -537,8 +538,8 @@ std::shared_ptr<const IfPlan> ifPlan(VKS& e, const QString& arg) {
     return plan;
 }
 
-void runIfText(VKS& e, const QString& arg);
-void runIf(VKS& e) { runIfText(e, e.stmt.arg1); }
+Completion runIfText(VKS& e, const QString& arg);
+Completion runIf(VKS& e) { return runIfText(e, e.stmt.arg1); }
 
 // Whether the condition of `plan` holds (before "でないなら" turns it round).
 bool decideIf(VKS& e, const IfPlan& plan) {
@@ -564,7 +565,7 @@ bool decideIf(VKS& e, const IfPlan& plan) {
 
 namespace {
 
-void blockWalk(VKS& e, bool result, int first, int depth, int start);
+Completion blockWalk(VKS& e, bool result, int first, int depth, int start);
 
 // The branches of a block whose lines start at `first` at `depth`; null when the
 // block takes the line walk.
@@ -622,38 +623,67 @@ std::shared_ptr<const BlockPlan> blockPlan(VKS& e, int here, int first, int dept
     return p->end >= 0 ? p : nullptr;
 }
 
-// Runs the lines [from, stop) of the branch chosen in `block`, as the walk begun
-// at `walkFirst` would, then goes on after the block. A label in the block, a
-// jump elsewhere in it or a flag to leave hands the rest to the walk.
-void runBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int from, int stop) {
-    if (block.labels) {
-        blockWalk(e, true, walkFirst, depth, from);
-        return;
-    }
-    for (int i = from; i < stop; ++i) {
-        if (blockWalkEnds(e)) {
-            blockWalk(e, true, walkFirst, depth, i);
-            return;
-        }
-        e.contextCounter() = i;
-        e.runLine(i);
-        if (e.jumpFlag) {
-            const int target = e.contextCounter();
-            // A jump out of the block: the enclosing context goes on at the label.
-            if (target < walkFirst - 1 || target >= block.after) return;
-            e.jumpFlag = false;
-            if (target < from - 1 || target >= stop) {
-                blockWalk(e, true, walkFirst, depth, target + 1);
-                return;
-            }
-            i = target;  // within these lines (a nested block has moved past its end)
-        }
-    }
-    if (e.stopping()) return;
-    e.leaveBlockFlag = false;
-    e.contextCounter() = block.after - 1;
-    e.jumpFlag = true;
+// The last line of the block whose lines start at `first` at `depth`: every line
+// from its opener to there lies at least at that depth.
+int blockLast(VKS& e, int first, int depth) {
+    const int last = int(e.programLines.size()) - 1;
+    std::vector<ConditionPlans::BlockExtent>& extents = e.conditionPlans->blockExtents;
+    if (extents.size() != e.blockDepth.size()) extents.assign(e.blockDepth.size(), {});
+    if (size_t(first) < extents.size() && extents[first].depth == depth && extents[first].last <= last)
+        return extents[first].last;
+    const int blockEnd = first <= last && e.blockDepth[first] >= depth ? firstShallower(e, first, depth) - 1 : first - 1;
+    if (size_t(first) < extents.size()) extents[first] = {depth, blockEnd};
+    return blockEnd;
 }
+
+// The line after which the program goes on once the block whose lines start at
+// `first` ended its walk at line i.
+int blockExit(VKS& e, int i, int first, int depth) {
+    const int last = int(e.programLines.size()) - 1;
+    const int blockEnd = blockLast(e, first, depth);
+    int j = i >= first && i <= blockEnd + 1 ? blockEnd + 1 : i;
+    if (j <= last && e.blockDepth[j] >= depth) j = firstShallower(e, j, depth);
+    return j - 1;
+}
+
+// A leave ended the lines of the block whose walk began at `first`: the block
+// ends, taking a 抜ける もし; a leave of something further out is handed on.
+Completion blockLeft(VKS& e, const Completion& c, int first, int depth) {
+    const int line = blockExit(e, c.line + 1, first, depth);
+    return c.flow == Flow::LeaveBlock ? Completion::jumpAfter(line) : Completion{c.flow, line};
+}
+
+}  // namespace
+
+Completion branchEnded(VKS& e, const BlockPlan& block, int depth, BranchLines lines, Completion c) {
+    switch (c.flow) {
+    case Flow::Normal:
+        return blockDone(block);
+    case Flow::Stop:
+        return c;
+    case Flow::Jump: {
+        const int target = c.line;
+        // A jump out of the block: the enclosing context goes on at the label.
+        if (target < lines.walkFirst - 1 || target >= block.after) return c;
+        if (target >= lines.from - 1 && target < lines.stop)
+            return runBranch(e, block, depth, {lines.walkFirst, target + 1, lines.stop});
+        return blockWalk(e, true, lines.walkFirst, depth, target + 1);
+    }
+    default:
+        return blockLeft(e, c, lines.walkFirst, depth);
+    }
+}
+
+// The lines of the branch chosen in `block`, as the walk begun at
+// `lines.walkFirst` would run them; a label in the block hands them to the walk.
+Completion runBranch(VKS& e, const BlockPlan& block, int depth, BranchLines lines) {
+    if (block.labels) return blockWalk(e, true, lines.walkFirst, depth, lines.from);
+    const Completion c =
+        walkLines(e, lines.from, lines.stop, JumpScope{lines.from - 1, lines.stop - 1}, [](int) { return Step::Run; });
+    return branchEnded(e, block, depth, lines, c);
+}
+
+namespace {
 
 // The depth of the lines of the block opened by the もし line `here`.
 int blockDepthAfter(const VKS& e, int here) {
@@ -664,11 +694,11 @@ int blockDepthAfter(const VKS& e, int here) {
 }
 
 // Decides the condition `arg` ("X なら ...") and runs the right part or block.
-void runIfText(VKS& e, const QString& arg) {
+Completion runIfText(VKS& e, const QString& arg) {
     const std::shared_ptr<const IfPlan> plan = ifPlan(e, arg);
     if (plan->error) {
         e.reportError(plan->error, Icon::Warning);
-        return;
+        return {};
     }
     bool result = decideIf(e, *plan);
     const QString& thenPart = plan->thenPart;
@@ -676,107 +706,72 @@ void runIfText(VKS& e, const QString& arg) {
 
     if (!thenPart.isEmpty() || !elsePart.isEmpty()) {
         const QString part = result ? thenPart : elsePart;
-        if (!part.isEmpty()) e.runComnd(part);
-        return;
+        return part.isEmpty() ? Completion() : e.runComnd(part);
     }
     if (plan->otherwise) result = !result;
-    if (nestedTooDeeply(e, QStringLiteral("もし　") + arg)) return;
+    if (nestedTooDeeply(e, QStringLiteral("もし　") + arg)) return {};
     const int here = e.contextCounter();
     const int first = here + 1;
     const int depth = blockDepthAfter(e, here);
     const std::shared_ptr<const BlockPlan> block = e.stopping() ? nullptr : blockPlan(e, here, first, depth);
-    if (!block) {
-        blockWalk(e, result, first, depth, first);
-        return;
-    }
-    if (result) {
-        runBranch(e, *block, first, depth, first, block->firstStop);
-        return;
-    }
+    if (!block) return blockWalk(e, result, first, depth, first);
     // Decide the branches in turn and walk only the lines of the one chosen.
-    for (const BlockPlan::Branch& b : block->branches) {
-        if (blockWalkEnds(e)) {
-            blockWalk(e, false, b.walkFirst, depth, b.line);
-            return;
-        }
-        bool chosen = true;
-        if (b.ifs) {
-            e.contextCounter() = b.line;
-            chosen = decideIf(e, *b.ifs);
-            if (b.ifs->otherwise) chosen = !chosen;
-        }
-        if (chosen) {
-            runBranch(e, *block, b.ifs ? b.line + 1 : b.walkFirst, depth, b.line + 1, b.stop);
-            return;
-        }
-    }
-    const int walkFirst = block->branches.empty() ? first : block->branches.back().walkFirst;
-    const int from = !block->branches.empty() && block->branches.back().ifs ? block->branches.back().line + 1 : walkFirst;
-    blockWalk(e, false, from, depth, block->end);
+    const int chosen = chooseBranch(e, *block, result, [&](size_t k) {
+        const IfPlan& ifs = *block->branches[k].ifs;
+        return decideIf(e, ifs) != ifs.otherwise;
+    });
+    if (chosen == kStopped) return Completion::stop();
+    if (chosen == int(block->branches.size())) return blockDone(*block);
+    return runBranch(e, *block, depth, branchLines(*block, first, chosen));
 }
 
-void blockWalk(VKS& e, bool result, int first, int depth, int start) {
+// The block's lines from `start`, line by line: those of the branch that holds
+// run, the others are passed over, down to the block's もし終わり.
+Completion blockWalk(VKS& e, bool result, int first, int depth, int start) {
     const int last = int(e.programLines.size()) - 1;
-    // The block reaches from its opener to the last line of its depth.
-    std::vector<ConditionPlans::BlockExtent>& extents = e.conditionPlans->blockExtents;
-    if (extents.size() != e.blockDepth.size()) extents.assign(e.blockDepth.size(), {});
-    int blockEnd;
-    if (size_t(first) < extents.size() && extents[first].depth == depth && extents[first].last <= last) {
-        blockEnd = extents[first].last;
-    } else {
-        blockEnd = first <= last && e.blockDepth[first] >= depth ? firstShallower(e, first, depth) - 1 : first - 1;
-        if (size_t(first) < extents.size()) extents[first] = {depth, blockEnd};
-    }
-    int i = start;
-    for (; !blockWalkEnds(e); ++i) {
-        const LineInfo info = i > last ? LineInfo{} : lineInfo(e, i);
+    enum class Ended { AtEnd, MissingEnd, OtherwiseIf } ended = Ended::AtEnd;
+    const Completion c = walkLines(e, start, last + 1, JumpScope{first - 1, blockLast(e, first, depth)}, [&](int i) {
+        const LineInfo info = lineInfo(e, i);
         const LineRole role = info.role;
-        if (i > last || (role == LineRole::ProcedureBoundary && e.blockDepth[i] < depth)) {
-            e.contextCounter() = first - 1;  // the report names the もし line
-            e.reportError(kMissingEnd, Icon::Information);
-            // The block's lines have run: the counter is left on its last line (in
-            // front of the procedure's end, so that the procedure ends there), and a
-            // block around it goes on from there, to its own report of a missing end.
-            e.contextCounter() = i - 1;
-            e.jumpFlag = true;
-            e.leaveBlockFlag = false;
-            return;
-        }
         const int d = e.blockDepth[i];
-        if (d < depth) continue;
+        if (role == LineRole::ProcedureBoundary && d < depth) {
+            ended = Ended::MissingEnd;
+            return Step::End;
+        }
+        if (d < depth) return Step::Skip;
         if (d == depth) {
-            if (role == LineRole::BlockEnd) break;
+            if (role == LineRole::BlockEnd) return Step::End;
             if (role == LineRole::Otherwise) {
-                if (result) break;
+                if (result) return Step::End;
                 result = true;
-                continue;
+                return Step::Skip;
             }
             if (role == LineRole::OtherwiseIf) {
-                if (result) break;
-                e.contextCounter() = i;
-                runIfText(e, std::as_const(e.conditionPlans->otherwiseIfConditions)[i]);
-                if (e.jumpFlag) return;  // its own walk has moved past the block
-                break;
+                if (!result) ended = Ended::OtherwiseIf;
+                return Step::End;
             }
         }
-        if (!result || info.label) continue;
-        e.contextCounter() = i;
-        e.runLine(i);
-        if (e.jumpFlag) {
-            const int target = e.contextCounter();
-            // A jump out of the block: the enclosing context goes on at the label.
-            if (target < first - 1 || target > blockEnd) return;
-            e.jumpFlag = false;
-            i = target;
-        }
+        return !result || info.label ? Step::Skip : Step::Run;
+    });
+    if (c.flow == Flow::Stop || c.flow == Flow::Jump) return c;  // a jump out of the block
+    if (c.leaves()) return blockLeft(e, c, first, depth);
+    const int i = c.line;
+    if (i > last || ended == Ended::MissingEnd) {
+        e.contextCounter() = first - 1;  // the report names the もし line
+        e.reportError(kMissingEnd, Icon::Information);
+        // The block's lines have run: the walk goes on from its last line (in
+        // front of the procedure's end, so that the procedure ends there), and a
+        // block around it goes on from there, to its own report of a missing end.
+        return Completion::jumpAfter(i - 1);
     }
-    if (e.stopping()) return;
-    e.leaveBlockFlag = false;
-    // Every line from the opener to blockEnd lies at least at this depth.
-    int j = i >= first && i <= blockEnd + 1 ? blockEnd + 1 : i;
-    if (j <= last && e.blockDepth[j] >= depth) j = firstShallower(e, j, depth);
-    e.contextCounter() = j - 1;
-    e.jumpFlag = true;
+    if (ended == Ended::OtherwiseIf) {
+        // 他でもし decides the rest of the block as a もし of its own.
+        e.contextCounter() = i;
+        const Completion r = runIfText(e, std::as_const(e.conditionPlans->otherwiseIfConditions)[i]);
+        if (!r.normal()) return r;
+    }
+    if (e.stopping()) return Completion::stop();
+    return Completion::jumpAfter(blockExit(e, i, first, depth));
 }
 
 struct Install {
@@ -802,11 +797,6 @@ std::shared_ptr<const BlockPlan> blockPlanOf(VKS& e, int here, int* depth) {
     return blockPlan(e, here, here + 1, *depth);
 }
 
-void walkBlock(VKS& e, bool result, int first, int depth, int start) { blockWalk(e, result, first, depth, start); }
-
-void runBlockBranch(VKS& e, const BlockPlan& block, int walkFirst, int depth, int from, int stop) {
-    runBranch(e, block, walkFirst, depth, from, stop);
-}
 
 bool isStrayBlockLine(const QString& verb) {
     return verb == kEnd || verb == u"他なら" || verb.startsWith(u"他でもし");

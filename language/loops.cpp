@@ -7,6 +7,8 @@
 #include "language/brackets.h"
 #include "language/compiled_body.h"
 #include "language/deep_nesting.h"
+#include "language/flow_command.h"
+#include "language/line_walk.h"
 #include "language/lists.h"
 #include "language/loop_lines.h"
 #include "language/numbers.h"
@@ -112,8 +114,6 @@ private:
     int countdown_ = 1;
 };
 
-enum class PassEnd { Normal, Left, JumpedOut };
-
 const QString kNoCounter = QStringLiteral("繰り返しの変数が正しくありません。\\n「から」「まで」で繰り返すときは、数える変数を「に」の前に書いてください。\\n%1");
 
 // Whether a counter read back as `text` holds the number written to it.
@@ -130,34 +130,37 @@ long long wholeCount(double value) {
     return static_cast<long long>(whole);
 }
 
-// The rest of a pass over the body lines [first, end) once line `done` has run
-// (first - 1: none yet). A jump to a label outside the loop leaves it with
-// JumpFlag set for the enclosing context.
-PassEnd finishPass(VKS& e, int first, int end, int done) {
-    for (int i = done;;) {
-        if (i >= first && e.jumpFlag) {
-            const int target = e.contextCounter();
-            if (target < first - 1 || target >= end) return PassEnd::JumpedOut;
-            e.jumpFlag = false;
-            i = target;
-        }
-        if (++i >= end) break;
-        if (e.stopping()) return PassEnd::Left;
-        if (e.leaveProcedureFlag || e.leaveLoopFlag) continue;
-        const QString& line = std::as_const(e.programLines)[i];
-        if (line.isEmpty() || line.back() == u'：') continue;
-        e.contextCounter() = i;
-        e.runLine(i);
-    }
-    return e.stopping() || e.leaveProcedureFlag || e.leaveLoopFlag ? PassEnd::Left : PassEnd::Normal;
+// The walk of a pass over the body lines [first, end) from line `start`. A jump
+// to the loop's own line goes on with its first body line.
+[[gnu::noinline]] Completion walkPass(VKS& e, int first, int end, int start) {
+    return walkLines(e, start, end, JumpScope{first - 1, end - 1}, [&e](int i) { return bodyLine(e, i); });
 }
 
 // One pass over the body lines [first, end), compiled when the body allows it.
-PassEnd runPass(VKS& e, int first, int end, const CompiledBody* compiled) {
-    if (!compiled) return finishPass(e, first, end, first - 1);
+// Normal: the pass ran to its end; anything else ends the loop.
+[[gnu::always_inline]] inline Completion runPass(VKS& e, int first, int end, const CompiledBody* compiled) {
+    if (!compiled) return walkPass(e, first, end, first);
     const CompiledEnd r = runCompiledBody(e, *compiled);
-    if (!r.handover) return PassEnd::Normal;
-    return finishPass(e, first, end, r.line);
+    if (Q_LIKELY(!r.handover)) return {};
+    // The walk goes on after the line that handed over, as after any line.
+    const int next = lineAfter(r.completion, r.line, JumpScope{first - 1, end - 1});
+    if (next < 0) return handedUp(r.completion, r.line);
+    return walkPass(e, first, end, next);
+}
+
+// What a loop whose last line is `end` hands on once it ended with `c`: the walk
+// goes on after the loop, unless the loop was left for something further out.
+Completion loopEnded(const Completion& c, int end) {
+    switch (c.flow) {
+    case Flow::Normal:
+    case Flow::LeaveLoop:
+        return Completion::jumpAfter(end);
+    case Flow::Jump:
+    case Flow::Stop:
+        return c;
+    default:
+        return {c.flow, end};
+    }
 }
 
 // The body of a one-line loop: between the first "「" and the last "」" outside other brackets.
@@ -169,9 +172,7 @@ bool oneLineBody(const QString& arg, QString* body) {
     return true;
 }
 
-void commandRepeat(VKS& e) {
-    e.leaveProcedureFlag = false;
-    e.leaveLoopFlag = false;
+Completion commandRepeat(VKS& e) {
     QString countText = QStringLiteral("回"), ni = QStringLiteral("に"), endText = QStringLiteral("まで"),
             startText = QStringLiteral("から");
     extractArgs(e.stmt, {&countText, &ni, &endText, &startText});
@@ -189,7 +190,7 @@ void commandRepeat(VKS& e) {
         } else {
             e.reportError(35, Icon::Information);
         }
-        return;
+        return {};
     }
     const bool conditional = endless || !endText.isEmpty();
     const bool hasCounter = !counterName.isEmpty() && !endless;
@@ -198,28 +199,22 @@ void commandRepeat(VKS& e) {
     const int first = here + 1;
     int end = -1;
     // A loop that cannot run: reported, and a block loop's body is passed over.
-    auto refuse = [&](const QString& detail) {
+    auto refuse = [&](const QString& detail) -> Completion {
         e.reportError(kNoCounter, Icon::Information, detail);
-        if (end < 0) return;
-        e.contextCounter() = end;
-        e.jumpFlag = true;
+        if (end < 0) return {};
+        return Completion::jumpAfter(end);
     };
     if (arg1.isEmpty()) {
-        if (nestedTooDeeply(e, plain)) return;
+        if (nestedTooDeeply(e, plain)) return {};
         int stop = 0;
         end = findLoopEnd(e, first, &stop);
         if (end < 0) {
             e.reportError(QStringLiteral("「繰り返し終わり」がありません。"), Icon::Information);
-            e.contextCounter() = stop - 1;
-            e.jumpFlag = true;
-            return;
+            return Completion::jumpAfter(stop - 1);
         }
     }
     // A range counts with a variable: without one it could never reach its end.
-    if (conditional && !endless && !hasCounter) {
-        refuse(plain);
-        return;
-    }
+    if (conditional && !endless && !hasCounter) return refuse(plain);
     const double countValue = hasCount ? e.evalNumber(countText) : 0;
     const double endValue = endText.isEmpty() ? 0 : roundHalfEven(e.evalNumber(endText));
     // The counter: a plain name is kept as a number between passes.
@@ -242,10 +237,8 @@ void commandRepeat(VKS& e) {
         writeCounter(start);
         // A name that does not keep the number (an element index that cannot be
         // stored...) would leave a range running for ever.
-        if (conditional && !counter->plain && !keepsNumber(e.getVariable(counterName), start)) {
-            refuse(counterName);
-            return;
-        }
+        if (conditional && !counter->plain && !keepsNumber(e.getVariable(counterName), start))
+            return refuse(counterName);
     }
     // A range whose start lies above its end counts down.
     const bool down = conditional && !endless && hasCounter && start > endValue;
@@ -275,42 +268,39 @@ void commandRepeat(VKS& e) {
         QString body;
         if (!oneLineBody(arg1, &body)) {
             e.reportError(22, Icon::Information);
-            return;
+            return {};
         }
-        auto leave = [&]() { return e.stopping() || e.leaveProcedureFlag || e.leaveLoopFlag; };
+        // A body that hands on anything but the next line ends the loop.
+        Completion c;
         if (conditional) {
             while (true) {
-                e.runComnd(body);
+                c = e.runComnd(body);
                 pump.maybe();
-                if (leave()) break;
+                if (!c.normal() || e.stopping()) break;
                 if (stepCounter()) break;
             }
         } else {
             for (long long k = 0; k < count; ++k) {
-                e.runComnd(body);
+                c = e.runComnd(body);
                 pump.maybe();
-                if (leave()) break;
+                if (!c.normal() || e.stopping()) break;
                 stepCounter();
             }
         }
-        e.leaveLoopFlag = false;
-        return;
+        return c.flow == Flow::LeaveLoop ? Completion() : c;
     }
 
     // Block form: the body runs from the next line to the matching end marker.
     // Kept while the loop runs: the program's lines may be scanned again meanwhile.
     const std::shared_ptr<const CompiledBody> compiled = compiledLoopBody(e, first, end);
-    bool jumpedOut = false;
+    Completion c;
     if (conditional && !endless && hasCounter && counter->plain && !e.plainWalk) {
         // The usual counted loop: the counter is read and stepped where it lies.
         const NameRef& ref = *counter;
         const CompiledBody* body = compiled.get();
         while (true) {
-            const PassEnd r = runPass(e, first, end, body);
-            if (r != PassEnd::Normal) {
-                jumpedOut = r == PassEnd::JumpedOut;
-                break;
-            }
+            c = runPass(e, first, end, body);
+            if (!c.normal()) break;
             pump.maybe();
             Variable* found = e.findVariable(ref);
             Variable& v = found ? *found : e.variableSlot(ref, counterName);
@@ -320,70 +310,59 @@ void commandRepeat(VKS& e) {
         }
     } else if (conditional) {
         while (true) {
-            const PassEnd r = runPass(e, first, end, compiled.get());
-            if (r == PassEnd::JumpedOut) {
-                jumpedOut = true;
-                break;
-            }
-            if (r == PassEnd::Left) break;
+            c = runPass(e, first, end, compiled.get());
+            if (!c.normal()) break;
             pump.maybe();
             if (stepCounter()) break;
         }
     } else {
         for (long long k = 0; k < count; ++k) {
-            const PassEnd r = runPass(e, first, end, compiled.get());
-            if (r == PassEnd::JumpedOut) {
-                jumpedOut = true;
-                break;
-            }
-            if (r == PassEnd::Left) break;
+            c = runPass(e, first, end, compiled.get());
+            if (!c.normal()) break;
             pump.maybe();
             stepCounter();
         }
     }
-    e.leaveLoopFlag = false;
-    if (jumpedOut || e.stopping()) return;
-    e.contextCounter() = end;
-    e.jumpFlag = true;
+    if (e.stopping()) return Completion::stop();
+    return loopEnded(c, end);
 }
-VKS_COMMAND(2, commandRepeat);
+VKS_FLOW_COMMAND(2, commandRepeat);
 
-void commandLeave(VKS& e) {
+Completion commandLeave(VKS& e) {
     QString what = e.stmt.arg1;
     if (what.isEmpty()) what = extractArg(e.stmt, QStringLiteral("から"));
-    if (what == u"もし") e.leaveBlockFlag = true;
-    else if (what == u"繰り返し") e.leaveLoopFlag = true;
-    else e.leaveProcedureFlag = true;
+    if (what == u"もし") return {Flow::LeaveBlock};
+    if (what == u"繰り返し") return {Flow::LeaveLoop};
+    return {Flow::LeaveProcedure};
 }
-VKS_COMMAND(17, commandLeave);
+VKS_FLOW_COMMAND(17, commandLeave);
 
-void commandJump(VKS& e) {
+Completion commandJump(VKS& e) {
     QString label = e.stmt.arg2;
     if (label.isEmpty()) {
         e.reportError(29, Icon::Error, label);
-        return;
+        return {};
     }
     if (!label.endsWith(u'：')) label.append(u'：');
     const int index = int(e.programLines.indexOf(label));
     if (index < 0) {
         e.reportError(29, Icon::Error, label);
-        return;
+        return {};
     }
-    e.contextCounter() = index;
-    e.jumpFlag = true;
+    return Completion::jumpAfter(index);
 }
-VKS_COMMAND(12, commandJump);
+VKS_FLOW_COMMAND(12, commandJump);
 
 QString normalisedCase(const QString& v) {
     return isNumeric(v) ? formatNumber(roundHalfEven(toNumber(v))) : v;
 }
 
-void commandSwitch(VKS& e) {
+Completion commandSwitch(VKS& e) {
     if (e.stmt.arg2.isEmpty()) {
         e.reportError(QStringLiteral("変数を指定してください"), Icon::Information);
-        return;
+        return {};
     }
-    if (nestedTooDeeply(e, e.stmt.plainText())) return;
+    if (nestedTooDeeply(e, e.stmt.plainText())) return {};
     const QString value = normalisedCase(e.evalArg(e.stmt.arg2));
     const int last = int(e.programLines.size()) - 1;
     const int start = e.contextCounter();
@@ -408,35 +387,31 @@ void commandSwitch(VKS& e) {
         }
         if (matched) break;
     }
+    Completion left;  // a leave that ended the case's lines, handed on after the switch
     if (matched) {
-        for (++i; i <= last; ++i) {
-            if (e.stopping()) return;
-            const QString& line = e.programLines[i];
-            if (line.endsWith(u"の場合") || isEnd(line)) break;
-            if (line.isEmpty() || line.endsWith(u'：')) continue;
-            e.contextCounter() = i;
-            e.runLine(i);
-            if (e.jumpFlag) {
-                const int target = e.contextCounter();
-                if (target < start || target > last) return;
-                e.jumpFlag = false;
-                i = target;
-            }
-            if (e.leaveProcedureFlag || e.leaveLoopFlag || e.leaveBlockFlag) break;
-        }
+        // The case's lines, up to the next case or the switch's end.
+        const Completion c = walkLines(e, i + 1, last + 1, JumpScope{start, last}, [&](int k) {
+            const QString& line = std::as_const(e.programLines)[k];
+            if (line.endsWith(u"の場合") || isEnd(line)) return Step::End;
+            return line.isEmpty() || line.endsWith(u'：') ? Step::Skip : Step::Run;
+        });
+        if (c.flow == Flow::Stop || c.flow == Flow::Jump) return c;
+        if (c.leaves()) left = c;
+        i = c.line;
         while (i <= last && !isEnd(e.programLines[i])) ++i;
     }
-    if (e.stopping()) return;
-    e.contextCounter() = i;
+    if (e.stopping()) return Completion::stop();
+    int line = i;
     if (i > last) {
         // No 分岐終わり: the switch ends with the program.
-        e.contextCounter() = last;
+        line = last;
     } else if (e.programLines[i] == u"終わり") {
-        e.contextCounter() = i - 1;  // the procedure ends at its own end line
+        line = i - 1;  // the procedure ends at its own end line
     }
-    e.jumpFlag = true;
+    if (left.leaves()) return {left.flow, line};
+    return Completion::jumpAfter(line);
 }
-VKS_COMMAND(46, commandSwitch);
+VKS_FLOW_COMMAND(46, commandSwitch);
 
 }  // namespace
 }  // namespace vks

@@ -15,10 +15,8 @@ void runNestedProgram(VKS& e, const QString& program, const QString& what) {
     const QStringList keptLines = e.programLines;
     const int keptCounters[2] = {e.lineCounter[0], e.lineCounter[1]};
     std::vector<IncludeRange> keptIncludes = std::move(e.includeMap);
-    const bool keptFlags[4] = {e.leaveProcedureFlag, e.leaveLoopFlag, e.leaveBlockFlag, e.jumpFlag};
     e.includeMap.clear();
     e.lineCounter[1] = 0;
-    e.leaveProcedureFlag = e.leaveLoopFlag = e.leaveBlockFlag = e.jumpFlag = false;
     ++e.nestedRunDepth;
     e.run(program, 0, QString(), -1);
     --e.nestedRunDepth;
@@ -27,10 +25,6 @@ void runNestedProgram(VKS& e, const QString& program, const QString& what) {
     e.prescan();
     e.lineCounter[0] = keptCounters[0];
     e.lineCounter[1] = keptCounters[1];
-    e.leaveProcedureFlag = keptFlags[0];
-    e.leaveLoopFlag = keptFlags[1];
-    e.leaveBlockFlag = keptFlags[2];
-    e.jumpFlag = keptFlags[3];
 }
 
 }  // namespace vks

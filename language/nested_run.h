@@ -1,6 +1,6 @@
 // Running a text as a program inside the running one (実行, 日本語処理): the
-// outer program's lines, line counters, include map and leave flags are kept
-// and put back afterwards, and its blocks and procedures are scanned again.
+// outer program's lines, line counters and include map are kept and put back
+// afterwards, and its blocks and procedures are scanned again.
 #pragma once
 #include <QString>
 

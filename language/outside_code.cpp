@@ -5,6 +5,7 @@
 
 #include "engine/vks.h"
 #include "engine/vkx_format.h"
+#include "language/flow_command.h"
 #include "language/nested_run.h"
 #include "platform/file_access.h"
 #include "platform/paths.h"
@@ -59,16 +60,17 @@ void commandInclude(VKS& e) {
 }
 VKS_COMMAND(34, commandInclude);
 
-void commandOrder(VKS& e) {
+// 命令: a statement handed to the interpreter ends this line as it ends.
+Completion commandOrder(VKS& e) {
     const QString to = e.stmt.arg2;
-    if (to == u"VKS" || to == u"ＶＫＳ") {
-        e.runComnd(e.evalArg(e.stmt.arg1));
-    } else if (to == u"MCI" || to == u"ＭＣＩ") {
+    if (to == u"VKS" || to == u"ＶＫＳ") return e.runComnd(e.evalArg(e.stmt.arg1));
+    if (to == u"MCI" || to == u"ＭＣＩ") {
         const QString command = e.evalArg(e.stmt.arg1);
         e.resultText = VKS::mediaCommand ? VKS::mediaCommand(e, command) : QString();
     }
+    return {};
 }
-VKS_COMMAND(27, commandOrder);
+VKS_FLOW_COMMAND(27, commandOrder);
 
 }  // namespace
 }  // namespace vks

@@ -6,6 +6,7 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <cmath>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -93,6 +94,9 @@ struct ExprPlan {
     NameRef ref;                         // the name folded
     const VerbEntry* function = nullptr;  // a built-in function of that name
     bool constantTable = false;           // a word of the constants table (205)
+    // NAME（ARGS） of a plain name that is no built-in word and names no property
+    // (no "の"): it can only call a procedure or read a variable's items.
+    bool callForm = false;
     // The procedure of that name (in VKS::procedures), as of VKS::procedureGeneration.
     mutable const Procedure* procedure = nullptr;
     mutable quint64 procedureGeneration = ~quint64(0);
@@ -100,6 +104,11 @@ struct ExprPlan {
 ExprPlan buildExprPlan(const QString& text);
 // The plan of part i of a Concat plan (made when first asked for, then kept by it).
 const ExprPlan& concatPart(VKS& e, const ExprPlan& concat, size_t i);
+// A number as a value: a whole number below 10^15 stays a number, any other is its text.
+inline CallValue numberValue(double v) {
+    if (std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v) return CallValue::whole(v == 0 ? 0 : v);
+    return CallValue(formatNumber(v));
+}
 
 // A list of arguments cut at the separators outside brackets.
 struct ArgumentsPlan {
@@ -190,6 +199,43 @@ const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p);
 inline const Procedure* VKS::procedureOf(const ExprPlan& p) {
     if (Q_LIKELY(p.procedureGeneration == procedureGeneration)) return p.procedure;
     return findProcedureAgain(*this, p);
+}
+
+// The value of an argument of a call, as calls read their arguments: a whole
+// number at hand stays a number.
+[[gnu::always_inline]] inline CallValue argumentOf(VKS& e, const ExprPlan& p) {
+    switch (p.kind) {
+    case ExprPlan::Kind::Literal:
+        if (p.plainNumber) return CallValue::whole(p.number);
+        break;
+    case ExprPlan::Kind::Arithmetic:
+        if (!p.embeds) return numberValue(e.arithmetic(*p.arithmetic));
+        break;
+    case ExprPlan::Kind::Name:
+        if (!p.embeds && p.args.isEmpty()) {
+            if (const Variable* v = e.findVariable(p.ref)) {
+                double number;
+                if (v->exactNumber(&number)) return CallValue::whole(number);
+                return CallValue(v->text());
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return e.evalPlanValue(p);
+}
+
+// The procedure a value NAME（ARGS） calls with nothing else to ask first: no
+// word of the tables and no property of the object last named can answer it,
+// and a procedure without parameters yields to a variable of its name (NAME（i）
+// reads that variable's items). Null: the value is evaluated the general way.
+inline const Procedure* directCallOf(VKS& e, const ExprPlan& p) {
+    if (!p.callForm) return nullptr;
+    const Procedure* called = e.procedureOf(p);
+    if (!called || !e.tableWords.isEmpty() || e.objects->hasTopicObject(e)) return nullptr;
+    if (called->params.isEmpty() && e.findVariable(p.ref)) return nullptr;
+    return called;
 }
 
 }  // namespace vks

@@ -130,31 +130,25 @@ CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
     if (text.isEmpty()) return CallValue();  // empty stays empty
     std::shared_ptr<const ExprPlan>& slot = args.plans[size_t(i)];
     if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
-    const ExprPlan& p = *slot;  // kept by the arguments' plan
-    double number;
-    switch (p.kind) {
-    case ExprPlan::Kind::Literal:
-        if (p.plainNumber) return CallValue::whole(p.number);
-        break;
-    case ExprPlan::Kind::Arithmetic:
-        if (!p.embeds) {
-            const double v = e.arithmetic(*p.arithmetic);
-            if (v == std::floor(v) && std::fabs(v) < 1e15) return CallValue::whole(v == 0 ? 0 : v);
-            return CallValue(formatNumber(v));
-        }
-        break;
-    case ExprPlan::Kind::Name:
-        if (!p.embeds && p.args.isEmpty()) {
-            if (const Variable* v = e.findVariable(p.ref)) {
-                if (v->exactNumber(&number)) return CallValue::whole(number);
-                return CallValue(v->text());
-            }
-        }
-        break;
-    default:
-        break;
+    return argumentOf(e, *slot);  // the plan is kept by the arguments' plan
+}
+
+}  // namespace
+
+namespace {
+
+// Calls the procedure of a value NAME（ARGS） with its arguments read.
+CallValue callWithArguments(VKS& e, const ExprPlan& p) {
+    ArgumentListLease lease;
+    std::vector<CallValue>& argValues = lease.list();
+    if (!p.args.isEmpty()) {
+        if (!p.argsPlan) p.argsPlan = e.argumentPlans->get(p.args, buildArgumentsPlan);
+        const std::shared_ptr<const ArgumentsPlan> args = p.argsPlan;  // kept while arguments run
+        const qsizetype n = std::min(args->pieces.size(), qsizetype(64));
+        argValues.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) argValues.push_back(argumentValue(e, *args, i));
     }
-    return e.evalPlanValue(p);
+    return e.callProcedureValue(p, argValues.data(), argValues.size());
 }
 
 }  // namespace
@@ -241,6 +235,7 @@ ExprPlan buildExprPlan(const QString& input) {
     p.ref.plain = !p.name.contains(u'（') && !p.name.contains(u'(');
     p.function = functionTable().find(p.name);
     p.constantTable = !p.function && tableHas(205, p.name);
+    p.callForm = !p.embeds && !p.args.isEmpty() && p.ref.plain && !p.function && !p.constantTable && !text.contains(u'の');
     return p;
 }
 
@@ -325,6 +320,7 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     // variable of that name exists (its result variable would otherwise hide its
     // own recursive calls). A procedure without parameters finds its arguments in
     // its own name: NAME（i） reads item i of that list while it is there.
+    if (directCallOf(*this, p)) return callWithArguments(*this, p);
     auto isProcedure = [this, &p]() { return procedureOf(p) != nullptr; };
     const Procedure* called = p.args.isEmpty() ? nullptr : procedureOf(p);
     const bool procedureCall = called && !called->params.isEmpty();
@@ -362,18 +358,7 @@ CallValue VKS::evalPlanValue(const ExprPlan& p) {
     }
 
     // A procedure called as a value returns what it assigns to its own name.
-    if (isProcedure()) {
-        ArgumentListLease lease;
-        std::vector<CallValue>& argValues = lease.list();
-        if (!p.args.isEmpty()) {
-            if (!p.argsPlan) p.argsPlan = argumentPlans->get(p.args, buildArgumentsPlan);
-            const std::shared_ptr<const ArgumentsPlan> args = p.argsPlan;  // kept while arguments run
-            const qsizetype n = std::min(args->pieces.size(), qsizetype(64));
-            argValues.reserve(size_t(n));
-            for (qsizetype i = 0; i < n; ++i) argValues.push_back(argumentValue(*this, *args, i));
-        }
-        return callProcedureValue(p, argValues.data(), argValues.size());
-    }
+    if (isProcedure()) return callWithArguments(*this, p);
     if (!p.args.isEmpty()) reportError(6, Icon::Information, p.name);
     return p.bare;
 }
