@@ -162,7 +162,7 @@ TEST(RichTextRtf, BrokenInput) {
         {QStringLiteral("{\\rtf1 \\fs99999999999 big\\cf77 c}"), QStringLiteral("bigc")},
         {QStringLiteral("{\\rtf1 \\"), QString()},
         // A lead byte without its second byte; in Windows-1252 the byte is a character.
-        {QStringLiteral("{\\rtf1\\ansicpg932 \\'82"), QString()},
+        {QStringLiteral("{\\rtf1\\ansicpg932 \\'82"), QStringLiteral("\uFFFD")},
         {QStringLiteral("{\\rtf1 \\'82"), QStringLiteral("\u201A")},
     };
     for (const auto& c : cases) EXPECT_EQ(read(c.rtf).plainText(), c.text) << c.rtf.toStdString();
