@@ -12,6 +12,7 @@
 
 #include "engine/access_value.h"
 #include "engine/settings_store.h"
+#include "gui/browser_verbs.h"
 #include "language/brackets.h"
 #include "language/compiled_body.h"
 #include "language/conditions.h"
@@ -399,6 +400,8 @@ void VKS::runPlan(const StatementPlan* plan) {
         }
         return;
     }
+    // ブラウザ1を更新: a browser's action written as a verb.
+    if (gui::runBrowserVerb(*this)) return;
     if (stmt.verb == u"\r") return;
     if (isStrayBlockLine(stmt.verb)) {
         reportError(QStringLiteral("「%1」に対応する「もし」がありません。"), Icon::Warning, stmt.verb);

@@ -46,6 +46,8 @@ struct ObjectRecord {
     // timers
     bool tickRunning = false, stoppedInTick = false;
     bool resizing = false;
+    // browsers: the status text and title last relayed
+    QString browserStatus, browserTitle;
 };
 
 class GuiObjects : public ObjectModel, public EventSink {

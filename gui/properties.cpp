@@ -7,6 +7,7 @@
 #include "media/drawing.h"
 #include "gui/dialogs.h"
 #include "gui/kinds.h"
+#include "gui/own_control_words.h"
 #include "gui/property_store.h"
 #include "gui/property_words.h"
 #include "language/brackets.h"
@@ -341,6 +342,10 @@ QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& wo
         result = readDialogWord(*this, word);
     } else if (kind == Kind::Printer) {
         result = readPrinterWord(*this, word);
+    } else if (std::optional<QString> own = kind == Kind::RichText  ? readRichTextWord(*this, id, word)
+                                            : kind == Kind::Browser ? readBrowserWord(*this, id, word)
+                                                                    : std::nullopt) {
+        result = *own;
     } else {
         result = words.readCommon(word);
         if (result == kNo) result = words.readControl(word);
@@ -362,6 +367,8 @@ void GuiObjects::setProperty(ObjId id, const QString& word, const QString& raw, 
     else if (kind == Kind::Drive) handled = tableValue(105, word) == u"VolumeName" || word == u"VolumeName";
     else if (kind == Kind::Dialog) handled = setDialogWord(*this, word, v);
     else if (kind == Kind::Printer) handled = setPrinterWord(*this, word, v);
+    else if (kind == Kind::RichText && setRichTextWord(*this, id, word, v)) handled = true;
+    else if (kind == Kind::Browser && setBrowserWord(*this, id, word, v)) handled = true;
     else handled = words.setCommon(word, v) || words.setControl(word, v);
     if (!handled) e_.reportError(102, Icon::Information, objectScriptName(id) + u'の' + word, word);
 }

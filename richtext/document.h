@@ -14,7 +14,7 @@
 namespace vks::rich {
 
 struct CharFormat {
-    QString font = QStringLiteral("MS UI Gothic");
+    QString font = QStringLiteral("Noto Sans CJK JP");
     double size = 9;          // points
     qint32 color = 0;         // 0x00BBGGRR
     bool bold = false, italic = false, underline = false, strike = false;

@@ -10,9 +10,11 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolBar>
+
+#include "gui/qt/qt_browser.h"
+#include "gui/qt/qt_rich_text.h"
 #include <QTreeWidget>
 
 namespace vks::gui {
@@ -95,18 +97,10 @@ QWidget* createOutsideWidget(Kind kind, QWidget* holder) {
         slider->setTickPosition(QSlider::TicksBelow);
         return slider;
     }
-    case Kind::RichText: {
-        auto* edit = new QTextEdit(holder);
-        edit->setAcceptRichText(true);
-        edit->setAcceptDrops(true);
-        return edit;
-    }
-    case Kind::Browser: {
-        auto* browser = new QTextBrowser(holder);
-        browser->setOpenLinks(true);
-        browser->setOpenExternalLinks(false);
-        return browser;
-    }
+    case Kind::RichText:
+        return new RichTextEdit(holder);
+    case Kind::Browser:
+        return new BrowserFrame(holder);
     case Kind::Grid: {
         auto* grid = new QTableWidget(2, 2, holder);
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
