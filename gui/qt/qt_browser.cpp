@@ -7,6 +7,7 @@
 #include "gui/qt/qt_backend.h"
 #include "gui/web/web_module.h"
 #include "gui/web/web_view.h"
+#include "platform/text_codec.h"
 
 namespace vks::gui {
 namespace {
@@ -62,8 +63,9 @@ QString QtBackend::browserInfo(ObjId id, BrowserInfo what) {
     case BrowserInfo::Title: return v ? v->title() : QString();
     case BrowserInfo::Busy: return v && v->busy() ? QStringLiteral("1") : QStringLiteral("0");
     case BrowserInfo::Status: return v ? v->status() : QString();
-    case BrowserInfo::Source: return v ? v->source() : QString();
-    case BrowserInfo::Text: return v ? v->text() : QString();
+    // Lines end in CR LF, as every text of the language.
+    case BrowserInfo::Source: return v ? normalizeLineBreaks(v->source()) : QString();
+    case BrowserInfo::Text: return v ? normalizeLineBreaks(v->text()) : QString();
     case BrowserInfo::Offline: return v && v->offline() ? QStringLiteral("1") : QStringLiteral("0");
     }
     return QString();

@@ -92,14 +92,22 @@ public:
     QString status() const override { return status_; }
     QString source() override { return evaluate(QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''")); }
     QString text() override { return evaluate(QStringLiteral("document.documentElement ? document.documentElement.innerText : ''")); }
+    // History steps are taken once the event loop is back: asked inside the
+    // page's own signals (a load that just ended), the engine would drop them.
     void stop() override { view_->stop(); }
-    void reload() override { view_->reload(); }
-    void back() override { view_->back(); }
-    void forward() override { view_->forward(); }
+    void reload() override { later([](QWebEngineView* v) { v->reload(); }); }
+    void back() override { later([](QWebEngineView* v) { v->back(); }); }
+    void forward() override { later([](QWebEngineView* v) { v->forward(); }); }
     void setOffline(bool offline) override { guard_->offline = offline; }
     bool offline() const override { return guard_->offline; }
 
 private:
+    void later(void (*step)(QWebEngineView*)) {
+        QPointer<QWebEngineView> view(view_);
+        QTimer::singleShot(0, view_, [view, step] {
+            if (view) step(view);
+        });
+    }
     // Runs a line of script in a world of our own, apart from the page's
     // scripts, and waits for its answer.
     QString evaluate(const QString& script) {
