@@ -13,11 +13,14 @@
 #include "gui/backend.h"
 #include "gui/property_store.h"
 
+class QTextDocument;
+
 namespace vks::gui {
 
 class RelayFilter;
 class PrintJob;
 class TrayIcon;
+
 
 class QtBackend : public Backend {
 public:
@@ -102,6 +105,7 @@ public:
     QString printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) override;
     QString printObject(const PrinterSetup& setup, ObjId id) override;
     QString endDocument() override;
+    QString printRichText(const QTextDocument& doc);
     bool documentOpen() const override;
     int currentPage() const override;
 

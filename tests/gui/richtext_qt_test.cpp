@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -117,6 +120,40 @@ TEST(RichTextQt, TypingKeepsProtectedTextAndTheLimit) {
     QTest::keyClicks(e, QStringLiteral("W"));
     EXPECT_EQ(e->toPlainText(), QStringLiteral("aZbcdef1PQ"));
     EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の入力ロック")), QStringLiteral("1"));
+}
+
+// Printing keeps the formatting (a bold run prints in a bold face) and leaves
+// the box's selection as it was.
+TEST(RichTextQt, PrintsWithItsFormatting) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("rich.pdf"));
+    QtBackend::dialogResponder = [&pdf](DialogRequest& d) {
+        if (d.kind == DialogKind::Printer) d.printer = QStringLiteral("PDF");
+        else if (d.kind == DialogKind::Save) d.fileName = pdf;
+        else return false;
+        return true;
+    };
+    QtRun r;
+    r.start(QStringLiteral("拡張テキスト1を作る\r\n"
+                           "拡張テキスト1の内容は　「ふつうの字」＆改行＆「ふとい字」\r\n"
+                           "拡張テキスト1の選択スタートは　7\r\n"
+                           "拡張テキスト1の選択長さは　4\r\n"
+                           "拡張テキスト1の選択太字は　1\r\n"
+                           "拡張テキスト1の内容を印刷\r\n"));
+    QtBackend::dialogResponder = nullptr;
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    auto tool = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("ふつうの字")) && text.contains(QStringLiteral("ふとい字"))) << text.toStdString();
+    const QString fonts = tool(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Bold"))) << fonts.toStdString();
+    EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の選択スタート")), QStringLiteral("7"));
+    EXPECT_EQ(r.read(QStringLiteral("拡張テキスト1の選択長さ")), QStringLiteral("4"));
 }
 
 }  // namespace
