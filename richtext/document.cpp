@@ -214,7 +214,9 @@ void Document::replace(int start, int length, const QString& text) {
     start = std::clamp(start, 0, this->length());
     const int end = std::clamp(start + std::max(0, length), start, this->length());
     const Place a = place(start), b = place(end);
-    const CharFormat format = formatBefore(a);
+    // New text takes the format before it, but is never protected itself.
+    CharFormat format = formatBefore(a);
+    format.protect = false;
     // Cut [a, b): the head of a's paragraph joins the tail of b's.
     Paragraph head = paragraphs_[a.paragraph];
     Paragraph tail = paragraphs_[b.paragraph];

@@ -66,7 +66,8 @@ public:
     // The whole text takes the attribute (the box's own font and size).
     void applyAll(Attr attr, const QVariant& value);
     // Replaces [start, start + length) by text (CR LF, CR or LF break
-    // paragraphs). The new text takes the format of the character before it.
+    // paragraphs). The new text takes the format of the character before it,
+    // without its protection.
     void replace(int start, int length, const QString& text);
     // Whether any character of [start, start + length) is protected; an
     // empty range asks whether typing there would split a protected run.

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <algorithm>
 #include <cmath>
@@ -360,7 +361,7 @@ private:
         }
         flushBytes();
         // Destinations.
-        static const QStringList skipped = {
+        static const QSet<QString> skipped = {
             QStringLiteral("info"),     QStringLiteral("stylesheet"), QStringLiteral("pict"),
             QStringLiteral("object"),   QStringLiteral("objdata"),    QStringLiteral("header"),
             QStringLiteral("footer"),   QStringLiteral("headerl"),    QStringLiteral("headerr"),

@@ -201,6 +201,16 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Typed text next to protected text is not protected itself.
+    if (!inserted.isEmpty()) {
+        QTextCursor c = textCursor();
+        if (!c.hasSelection() && c.charFormat().hasProperty(kProtected)) {
+            QTextCharFormat f = c.charFormat();
+            f.clearProperty(kProtected);
+            c.setCharFormat(f);
+            setTextCursor(c);
+        }
+    }
     QTextEdit::keyPressEvent(event);
 }
 

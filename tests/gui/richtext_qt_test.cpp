@@ -105,6 +105,11 @@ TEST(RichTextQt, TypingKeepsProtectedTextAndTheLimit) {
     QTest::keyClicks(e, QStringLiteral("Z"));
     EXPECT_EQ(e->toPlainText(), QStringLiteral("aZbcdef"));
     EXPECT_EQ(r.boxes, QStringList{QStringLiteral("変化")});
+    // Right after the protected run: what is typed can be deleted again.
+    r.command(QStringLiteral("拡張テキスト1の選択スタートは　5"));
+    QTest::keyClicks(e, QStringLiteral("+"));
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->toPlainText(), QStringLiteral("aZbcdef"));
     // The limit of 8: one more typed character, then nothing; a paste is cut to fit.
     r.command(QStringLiteral("拡張テキスト1の選択スタートは　7"));
     QTest::keyClicks(e, QStringLiteral("12"));
