@@ -5,6 +5,7 @@
 // the page's HTML and text in a world of its own, and never accepts a
 // download by itself.
 #include <QEventLoop>
+#include <memory>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -111,20 +112,27 @@ private:
     // Runs a line of script in a world of our own, apart from the page's
     // scripts, and waits for its answer.
     QString evaluate(const QString& script) {
-        QString answer;
-        bool done = false;
+        // The answer may come after the wait gave up: it then lands in a
+        // state of its own, not on this stack.
+        struct Answer {
+            QString text;
+            bool done = false;
+            QPointer<QEventLoop> loop;
+        };
+        auto answer = std::make_shared<Answer>();
         QEventLoop loop;
-        QPointer<QEventLoop> guard(&loop);
-        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&answer, &done, guard](const QVariant& v) {
-            answer = v.toString();
-            done = true;
-            if (guard) guard->quit();
+        answer->loop = &loop;
+        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) {
+            answer->text = v.toString();
+            answer->done = true;
+            if (answer->loop) answer->loop->quit();
         });
-        if (!done) {
+        if (!answer->done) {
             QTimer::singleShot(kReadTimeoutMs, &loop, &QEventLoop::quit);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        return answer;
+        answer->loop = nullptr;
+        return answer->text;
     }
 
     WebEventSink sink_;
