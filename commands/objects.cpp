@@ -270,7 +270,11 @@ void commandBack(VKS& e) {
     if (!r) return;
     const bool text = r->kind == gui::Kind::Text || r->kind == gui::Kind::MultiText || r->kind == gui::Kind::RichText;
     // "元に戻す" undoes a text object's last edit; otherwise a browser goes back a page.
-    if (e.stmt.arg2 == u"元" ? text : r->kind == gui::Kind::Browser) g->backend().undo(id);
+    if (e.stmt.arg2 == u"元") {
+        if (text) g->backend().undo(id);
+    } else if (r->kind == gui::Kind::Browser) {
+        g->backend().browserAction(id, gui::BrowserAction::Back);
+    }
 }
 VKS_COMMAND(210, commandBack);
 

@@ -13,6 +13,7 @@
 #include "engine/access_value.h"
 #include "engine/plugin_hooks.h"
 #include "engine/settings_store.h"
+#include "gui/browser_verbs.h"
 #include "language/brackets.h"
 #include "language/compiled_body.h"
 #include "language/conditions.h"
@@ -406,6 +407,8 @@ Completion VKS::runPlan(const StatementPlan* plan) {
         if (handler) verbCache.insert(stmt.verb, handler);
     }
     if (handler) return runHandler(handler);
+    // ブラウザ1を更新: a browser's action written as a verb.
+    if (gui::runBrowserVerb(*this)) return {};
     if (stmt.verb == u"\r") return {};
     if (isStrayBlockLine(stmt.verb)) {
         reportError(QStringLiteral("「%1」に対応する「もし」がありません。"), Icon::Warning, stmt.verb);

@@ -15,6 +15,10 @@
 
 class QImage;
 
+namespace vks::rich {
+class Document;
+}
+
 namespace vks::gui {
 
 using ObjId = quint32;
@@ -79,7 +83,15 @@ enum class EvType : quint8 {
     TabClick, ButtonClick,
     CellMove,     // the grid's current cell moved to column x, row y
     SelChange,    // the grid's selection now ends at column x, row y
+    // a browser: a page is about to be opened (`text` its address), loading
+    // began, loading ended, a property changed, the status text or the title
+    // changed (`text` the new text)
+    BrowserNavigate, BrowserLoadStart, BrowserLoadEnd, BrowserChange, BrowserStatus, BrowserTitle,
 };
+
+// What a browser answers, and what it is told to do.
+enum class BrowserInfo : quint8 { Address, Title, Busy, Status, Source, Text, Offline };
+enum class BrowserAction : quint8 { Stop, Reload, Search, Home, Back, Forward };
 
 // Entries of a window's menus: the menus of the menu bar, their submenus,
 // items and separators. The object model numbers them per window from 1; a
@@ -266,6 +278,23 @@ public:
     virtual void hideTrayIcon() {}
     // A message in a balloon at the icon.
     virtual void showTrayBalloon(const QString& title, const QString& text) { (void)title, (void)text; }
+
+    // ---- rich-text boxes. The document and the selection (positions as a
+    // script counts them, CR LF as 2); false for any other object.
+    virtual bool richText(ObjId id, rich::Document* doc, int* selStart, int* selLength) const {
+        (void)id, (void)doc, (void)selStart, (void)selLength;
+        return false;
+    }
+    // Puts a changed document back (null: the document stays) and selects.
+    virtual void setRichText(ObjId id, const rich::Document* doc, int selStart, int selLength) {
+        (void)id, (void)doc, (void)selStart, (void)selLength;
+    }
+
+    // ---- browsers
+    virtual QString browserInfo(ObjId id, BrowserInfo what) { (void)id, (void)what; return QString(); }
+    virtual void browserNavigate(ObjId id, const QString& address) { (void)id, (void)address; }
+    virtual void browserAction(ObjId id, BrowserAction action) { (void)id, (void)action; }
+    virtual void setBrowserOffline(ObjId id, bool offline) { (void)id, (void)offline; }
 
     // ---- common dialogs: false when cancelled
     virtual bool showDialog(DialogRequest& request) { (void)request; return false; }

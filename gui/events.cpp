@@ -24,19 +24,21 @@ bool isOneOf(Kind k, std::initializer_list<Kind> kinds) {
 
 bool clickKind(Kind k) {
     return isOneOf(k, {Kind::Button, Kind::Frame, Kind::Label, Kind::List, Kind::Combo, Kind::EditCombo,
-                       Kind::Check, Kind::Image, Kind::Picture, Kind::Text, Kind::MultiText});
+                       Kind::Check, Kind::Image, Kind::Picture, Kind::Text, Kind::MultiText, Kind::RichText});
 }
 bool doubleClickKind(Kind k) {
     return isOneOf(k, {Kind::Frame, Kind::Label, Kind::List, Kind::Combo, Kind::EditCombo, Kind::Option,
-                       Kind::Image, Kind::Picture, Kind::Text, Kind::MultiText});
+                       Kind::Image, Kind::Picture, Kind::Text, Kind::MultiText, Kind::RichText});
 }
 bool mouseKind(Kind k) {
     return isOneOf(k, {Kind::Button, Kind::Frame, Kind::Label, Kind::List, Kind::Image, Kind::Picture, Kind::Text,
                        Kind::MultiText});
 }
-bool keyKind(Kind k) { return isOneOf(k, {Kind::List, Kind::EditCombo, Kind::Text, Kind::MultiText}); }
+bool keyKind(Kind k) { return isOneOf(k, {Kind::List, Kind::EditCombo, Kind::Text, Kind::MultiText, Kind::RichText}); }
 bool windowKeyKind(Kind k) { return isOneOf(k, {Kind::Button, Kind::HScroll, Kind::VScroll, Kind::Picture}); }
-bool dropKind(Kind k) { return isOneOf(k, {Kind::List, Kind::Image, Kind::Picture, Kind::Text, Kind::MultiText}); }
+bool dropKind(Kind k) {
+    return isOneOf(k, {Kind::List, Kind::Image, Kind::Picture, Kind::Text, Kind::MultiText, Kind::RichText});
+}
 
 }  // namespace
 
@@ -154,7 +156,8 @@ bool GuiObjects::relayObjectEvent(const UiEvent& ev, ObjectRecord& rec) {
         break;
     case EvType::Change:
         if (k == Kind::HScroll || k == Kind::VScroll) runEvent(r, QStringLiteral("をクリック"), id);
-        else if (k == Kind::EditCombo || k == Kind::Text || k == Kind::MultiText) runEvent(r, QStringLiteral("が変化"), id);
+        else if (k == Kind::EditCombo || k == Kind::Text || k == Kind::MultiText || k == Kind::RichText)
+            runEvent(r, QStringLiteral("が変化"), id);
         break;
     case EvType::Scroll:
         if (k == Kind::List || k == Kind::HScroll || k == Kind::VScroll) runEvent(r, QStringLiteral("を移動"), id);
@@ -225,6 +228,28 @@ bool GuiObjects::relayObjectEvent(const UiEvent& ev, ObjectRecord& rec) {
         e_.droppedFiles = joinPaths(ev.files);
         runEvent(r, QStringLiteral("にドラッグ＆ドロップ"), id);
         break;
+    case EvType::BrowserNavigate:
+        runEvent(r, QStringLiteral("のページ表示開始"), id);
+        break;
+    case EvType::BrowserLoadStart:
+        runEvent(r, QStringLiteral("のダウンロード開始"), id);
+        break;
+    case EvType::BrowserLoadEnd:
+        runEvent(r, QStringLiteral("のダウンロード完了"), id);
+        break;
+    case EvType::BrowserChange:
+        runEvent(r, QStringLiteral("の情報変更"), id);
+        break;
+    case EvType::BrowserStatus:
+    case EvType::BrowserTitle: {
+        // Only a new text runs the procedure; it is stored first.
+        const bool title = ev.type == EvType::BrowserTitle;
+        QString& last = title ? rec.browserTitle : rec.browserStatus;
+        if (last == ev.text) break;
+        last = ev.text;
+        runEvent(r, title ? QStringLiteral("のタイトル変更") : QStringLiteral("の状況が変わる"), id);
+        break;
+    }
     default:
         break;
     }

@@ -51,6 +51,8 @@ struct ObjectRecord {
     bool hostsPlugin = false;
     // extended controls: their items (gui/control_items.h)
     std::shared_ptr<ControlItems> items;
+    // browsers: the status text and title last relayed
+    QString browserStatus, browserTitle;
 };
 
 class GuiObjects : public ObjectModel, public EventSink {

@@ -89,6 +89,11 @@ ObjectAnswer findInObject(VKS& e, const QString& name, const QString& sought) {
         b.showFind(id, sought, QString(), false);
         return ObjectAnswer::Done;
     }
+    if (r->kind == Kind::Browser) {
+        // A browser opens its search page.
+        b.browserAction(id, BrowserAction::Search);
+        return ObjectAnswer::Done;
+    }
     return ObjectAnswer::OtherKind;
 }
 

@@ -282,7 +282,8 @@ void commandPrint(VKS& e) {
         return;
     }
     const Kind kind = r->kind;
-    if (isTextKind(kind)) {
+    // A rich-text box prints with its formatting, as the box shows it.
+    if (isTextKind(kind) && kind != Kind::RichText) {
         if (!dialogs.choosePrinter() || !g->alive(id) || !dialogs.prepareDocument()) return;
         PrintFont font;
         font.name = b.get(id, Prop::FontName).toString();
@@ -298,7 +299,7 @@ void commandPrint(VKS& e) {
         else finish(*g);
         return;
     }
-    if (kind == Kind::Window || kind == Kind::Picture || kind == Kind::Image) {
+    if (kind == Kind::Window || kind == Kind::Picture || kind == Kind::Image || kind == Kind::RichText) {
         if (!dialogs.choosePrinter() || !g->alive(id) || !dialogs.prepareDocument()) return;
         const QString why = b.printObject(currentSetup(*g), id);
         if (!why.isEmpty()) reportPrintFailure(e, why);

@@ -8,6 +8,7 @@
 #include "gui/dialogs.h"
 #include "gui/extended_words.h"
 #include "gui/kinds.h"
+#include "gui/own_control_words.h"
 #include "gui/property_store.h"
 #include "gui/property_words.h"
 #include "language/brackets.h"
@@ -352,6 +353,10 @@ QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& wo
             e_.reportError(102, Icon::Warning, word);
             return kNo;
         }
+    } else if (std::optional<QString> own = kind == Kind::RichText  ? readRichTextWord(*this, id, word)
+                                            : kind == Kind::Browser ? readBrowserWord(*this, id, word)
+                                                                    : std::nullopt) {
+        result = *own;
     } else {
         result = words.readCommon(word);
         if (result == kNo) result = words.readControl(word);
@@ -375,6 +380,8 @@ void GuiObjects::setProperty(ObjId id, const QString& word, const QString& raw, 
     else if (kind == Kind::Printer) handled = setPrinterWord(*this, word, v);
     else if (hasControlItems(kind))
         handled = setExtended(*this, id, word, v) || words.setCommon(word, v) || kind == Kind::StatusBar;
+    else if (kind == Kind::RichText && setRichTextWord(*this, id, word, v)) handled = true;
+    else if (kind == Kind::Browser && setBrowserWord(*this, id, word, v)) handled = true;
     else handled = words.setCommon(word, v) || words.setControl(word, v);
     if (!handled) e_.reportError(102, Icon::Information, objectScriptName(id) + u'の' + word, word);
 }

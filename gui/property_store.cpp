@@ -74,9 +74,10 @@ bool supports(Kind k, Prop p) {
     case Prop::PasswordChar: case Prop::SelStart: case Prop::SelLength: case Prop::SelText:
     case Prop::MaxLength: case Prop::ReadOnly: case Prop::ImeMode:
         return isTextBox(k) || (k == Kind::EditCombo && p != Prop::PasswordChar && p != Prop::MaxLength &&
-                                p != Prop::ReadOnly && p != Prop::ImeMode);
+                                p != Prop::ReadOnly && p != Prop::ImeMode) ||
+               (k == Kind::RichText && p != Prop::PasswordChar && p != Prop::ImeMode);
     case Prop::WordWrap:
-        return k == Kind::MultiText || k == Kind::Label;
+        return k == Kind::MultiText || k == Kind::Label || k == Kind::RichText;
     case Prop::Min: case Prop::Max: case Prop::SmallChange: case Prop::LargeChange:
         return isScroll(k) || k == Kind::Slider || k == Kind::Progress;
     case Prop::Value:
@@ -138,9 +139,11 @@ QVariant defaultValue(Kind k, Prop p) {
         return 9.0;
     case Prop::FontCharset:
         return 128;
+    case Prop::WordWrap:
+        return k == Kind::RichText;   // a rich-text box wraps at its width
     case Prop::Bold: case Prop::Italic: case Prop::Underline: case Prop::Strike: case Prop::Graphical:
     case Prop::Default: case Prop::Cancel: case Prop::ReadOnly: case Prop::Sorted: case Prop::Stretch:
-    case Prop::Topmost: case Prop::DrawLock: case Prop::TimerOn: case Prop::WordWrap: case Prop::Modal:
+    case Prop::Topmost: case Prop::DrawLock: case Prop::TimerOn: case Prop::Modal:
     case Prop::WindowShape:
         return false;
     case Prop::TabIndex: case Prop::Cursor: case Prop::Dock: case Prop::SelStart: case Prop::SelLength:

@@ -41,6 +41,8 @@ PACKAGES=(
   python3-pil
   # printed PDF files read back in tests
   poppler-utils
+  # the web browser control (opened when a script makes its first browser)
+  qt6-webengine-dev
 )
 
 # One dpkg query for all packages; a package that is not installed prints

@@ -89,6 +89,8 @@ void ModelBackend::create(ObjId id, Kind kind, ObjId parent) {
 
 void ModelBackend::destroy(ObjId id) {
     if (!objs_.contains(id)) return;
+    docs_.remove(id);
+    browsers_.remove(id);
     for (ObjId child : objs_.keys()) {
         if (objs_.value(child).parent == id) destroy(child);
     }
@@ -107,8 +109,9 @@ void ModelBackend::setParent(ObjId id, ObjId parent) {
 QVariant ModelBackend::get(ObjId id, Prop prop) const {
     if (!objs_.contains(id)) return {};
     const Kind k = props_.kind(id);
+    if (prop == Prop::Text && k == Kind::RichText) return docs_.value(id).plainText();
     if (prop == Prop::SelText && isTextKind(k)) {
-        const QString text = props_.get(id, Prop::Text).toString();
+        const QString text = get(id, Prop::Text).toString();
         const int start = std::clamp(props_.get(id, Prop::SelStart).toInt(), 0, int(text.size()));
         return text.mid(start, props_.get(id, Prop::SelLength).toInt());
     }
@@ -118,8 +121,9 @@ QVariant ModelBackend::get(ObjId id, Prop prop) const {
 void ModelBackend::setText(ObjId id, const QString& text, bool fromUser) {
     const QString old = props_.get(id, Prop::Text).toString();
     if (old == text) return;
+    if (props_.kind(id) == Kind::RichText && !editRichText(id, text, fromUser)) return;
     if (fromUser) objs_[id].undoText = old;
-    props_.set(id, Prop::Text, text);
+    props_.set(id, Prop::Text, props_.kind(id) == Kind::RichText ? docs_.value(id).plainText() : text);
     const int start = props_.get(id, Prop::SelStart).toInt();
     if (start > text.size()) props_.set(id, Prop::SelStart, int(text.size()));
     props_.set(id, Prop::SelLength, 0);
@@ -356,7 +360,8 @@ void ModelBackend::sendKeys(const QList<UiEvent>& keys) {
                 continue;
             }
             // Enter breaks the line of a multi-line box; a single-line box drops it.
-            const QString add = c == u'\r' ? (kind == Kind::MultiText ? QStringLiteral("\r\n") : QString()) : ev.text;
+            const bool lines = kind == Kind::MultiText || kind == Kind::RichText;
+            const QString add = c == u'\r' ? (lines ? QStringLiteral("\r\n") : QString()) : ev.text;
             if (add.isEmpty()) continue;
             const QString text = props_.get(target, Prop::Text).toString();
             const int at = std::clamp(props_.get(target, Prop::SelStart).toInt(), 0, int(text.size()));
@@ -601,7 +606,7 @@ void ModelBackend::userKey(ObjId id, int code, int shift, const QString& typed) 
         // A single-line box drops the Enter it is given.
         if (objs_.contains(id) && isTextKind(k) && (code == 8 || code == 27)) {
             typeControl(id, QChar(code));
-        } else if (objs_.contains(id) && isTextKind(k) && !(code == 13 && k != Kind::MultiText)) {
+        } else if (objs_.contains(id) && isTextKind(k) && !(code == 13 && k != Kind::MultiText && k != Kind::RichText)) {
             const QString text = props_.get(id, Prop::Text).toString();
             const int at = std::clamp(props_.get(id, Prop::SelStart).toInt(), 0, int(text.size()));
             const QString add = code == 13 ? QStringLiteral("\r\n") : typed;

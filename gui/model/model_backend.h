@@ -20,6 +20,7 @@ class QTimer;
 
 #include "gui/backend.h"
 #include "gui/property_store.h"
+#include "richtext/document.h"
 
 namespace vks::gui {
 
@@ -99,6 +100,18 @@ public:
     Rect dockedPlace(ObjId id, const Rect& wanted) const;
 
     void attachItems(ObjId id, std::shared_ptr<ControlItems> items) override;
+    // ---- rich-text boxes and browsers (gui/model/model_rich_browser.cpp).
+    // A browser without a display reads local pages (file: addresses and
+    // paths) for their title, source and text; it shows nothing and runs no
+    // page scripts, and says so once.
+    bool richText(ObjId id, rich::Document* doc, int* selStart, int* selLength) const override;
+    void setRichText(ObjId id, const rich::Document* doc, int selStart, int selLength) override;
+    QString browserInfo(ObjId id, BrowserInfo what) override;
+    void browserNavigate(ObjId id, const QString& address) override;
+    void browserAction(ObjId id, BrowserAction action) override;
+    void setBrowserOffline(ObjId id, bool offline) override;
+    // Where the note that pages are not shown goes (stderr when not set).
+    void setBrowserNote(std::function<void(const QString&)> note) { browserNote_ = std::move(note); }
 
     // ---- menus, the notification-area icon and dialogs (gui/model/model_menus.cpp)
     void addMenuEntry(ObjId window, int entry, int parent, MenuEntryKind kind, const QString& text) override;
@@ -165,6 +178,23 @@ private:
         QString built;     // as built: the name a click is known by
         bool checked = false, enabled = true, visible = true;
     };
+    // A rich-text box's edit from the user or a text property: the document
+    // follows the new plain text, keeping the format of what did not change.
+    // False when the edit is refused (read-only, a protected range, too long).
+    bool editRichText(ObjId id, const QString& text, bool fromUser);
+    struct Page {
+        QString address, title, source, text;
+    };
+    struct BrowserData {
+        QList<Page> history;
+        int at = -1;
+        bool offline = false;
+    };
+    void openPage(ObjId id, const QString& address, bool record);
+    QHash<ObjId, rich::Document> docs_;
+    QHash<ObjId, BrowserData> browsers_;
+    std::function<void(const QString&)> browserNote_;
+    bool browserNoted_ = false;
     QHash<ObjId, QHash<int, MenuEntryData>> menus_;
     TrayData tray_;
     std::function<bool(const QString&, QString*)> ask_;

@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTextBrowser>
 #include <QWindow>
 
 #include "gui/qt/key_map.h"
@@ -31,27 +30,13 @@
 #include "platform/paths.h"
 #include "gui/qt/qt_window_styles.h"
 #include "gui/qt/qt_widgets.h"
+#include "gui/qt/text_positions.h"
+#include "gui/qt/qt_rich_text.h"
+#include "gui/qt/qt_browser.h"
 
 namespace vks::gui {
 namespace {
 
-// Lines end in CR LF in the language, in "\n" in the widgets.
-QString toWidgetText(const QString& t) {
-    QString s = t;
-    return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-}
-QString fromWidgetText(const QString& t) {
-    QString s = t;
-    return s.replace(u'\n', QStringLiteral("\r\n"));
-}
-// A position in the widget's text as counted in the language's text, and back.
-int toScriptPos(const QString& widgetText, int pos) {
-    return pos + int(widgetText.left(pos).count(u'\n'));
-}
-int toWidgetPos(const QString& scriptText, int pos) {
-    pos = std::clamp(pos, 0, int(scriptText.size()));
-    return pos - int(scriptText.left(pos).count(QStringLiteral("\r\n")));
-}
 
 // The language's colour numbers as Qt colours; system colours from the palette.
 QColor toQColor(qint32 c) {
@@ -286,6 +271,18 @@ void QtBackend::connectSignals(ObjId id, Item& item) {
     case Kind::MultiText:
         QObject::connect(static_cast<QPlainTextEdit*>(w), &QPlainTextEdit::textChanged, w,
                          [simple] { simple(EvType::Change); });
+        break;
+    case Kind::RichText:
+        QObject::connect(static_cast<QTextEdit*>(w), &QTextEdit::textChanged, w, [simple] { simple(EvType::Change); });
+        break;
+    case Kind::Browser:
+        static_cast<BrowserFrame*>(w)->onEvent = [this, id](EvType type, const QString& text) {
+            UiEvent ev;
+            ev.target = id;
+            ev.type = type;
+            ev.text = text;
+            send(ev);
+        };
         break;
     case Kind::EditCombo:
         QObject::connect(static_cast<QComboBox*>(w), &QComboBox::editTextChanged, w,
@@ -566,10 +563,12 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
         break;
     case Prop::MaxLength:
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(value.toInt() > 0 ? value.toInt() : 65535);
+        if (auto* e = dynamic_cast<RichTextEdit*>(w)) e->setMaxLength(value.toInt());
         break;
     case Prop::ReadOnly:
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(value.toBool());
         if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(value.toBool());
+        if (auto* e = qobject_cast<QTextEdit*>(w)) e->setReadOnly(value.toBool());
         break;
     case Prop::WordWrap:
         if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
@@ -577,6 +576,7 @@ bool QtBackend::set(ObjId id, Prop prop, const QVariant& value) {
             e->setHorizontalScrollBarPolicy(value.toBool() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
         }
         if (auto* l = qobject_cast<QLabel*>(w)) l->setWordWrap(value.toBool());
+        if (auto* e = qobject_cast<QTextEdit*>(w)) e->setLineWrapMode(value.toBool() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
         break;
     case Prop::Min:
     case Prop::Max:
@@ -1017,9 +1017,8 @@ void QtBackend::undo(ObjId id) {
     QWidget* w = widget(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->undo();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->undo();
-    // A browser goes back one page; a rich-text box undoes its last edit.
-    if (auto* b = qobject_cast<QTextBrowser*>(w)) b->backward();
-    else if (auto* e = qobject_cast<QTextEdit*>(w)) e->undo();
+    // A rich-text box undoes its last edit.
+    if (auto* e = qobject_cast<QTextEdit*>(w)) e->undo();
 }
 
 void QtBackend::startMove(ObjId id) {

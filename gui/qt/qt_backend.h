@@ -13,11 +13,14 @@
 #include "gui/backend.h"
 #include "gui/property_store.h"
 
+class QTextDocument;
+
 namespace vks::gui {
 
 class RelayFilter;
 class PrintJob;
 class TrayIcon;
+
 
 class QtBackend : public Backend {
 public:
@@ -93,11 +96,20 @@ public:
     // gui/qt/qt_dialogs.cpp. Tests answer dialogs themselves (true: accepted).
     bool showDialog(DialogRequest& request) override;
     static std::function<bool(DialogRequest&)> dialogResponder;
+    // gui/qt/qt_rich_text.cpp
+    bool richText(ObjId id, rich::Document* doc, int* selStart, int* selLength) const override;
+    void setRichText(ObjId id, const rich::Document* doc, int selStart, int selLength) override;
+    // gui/qt/qt_browser.cpp
+    QString browserInfo(ObjId id, BrowserInfo what) override;
+    void browserNavigate(ObjId id, const QString& address) override;
+    void browserAction(ObjId id, BrowserAction action) override;
+    void setBrowserOffline(ObjId id, bool offline) override;
     // gui/qt/qt_printing.cpp
     QStringList printerNames() const override;
     QString printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) override;
     QString printObject(const PrinterSetup& setup, ObjId id) override;
     QString endDocument() override;
+    QString printRichText(const QTextDocument& doc);
     bool documentOpen() const override;
     int currentPage() const override;
 

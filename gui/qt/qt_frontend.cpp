@@ -89,6 +89,9 @@ void QtFrontEnd::processEvents() { QApplication::processEvents(); }
 void QtFrontEnd::setApplicationTitle(const QString&) {}
 
 std::unique_ptr<QCoreApplication> createGuiApplication(int& argc, char** argv) {
+    // The web engine (opened with a script's first browser) shares OpenGL
+    // contexts with the windows; this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);

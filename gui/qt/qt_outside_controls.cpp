@@ -3,26 +3,20 @@
 
 #include <algorithm>
 
-#include <QTextBrowser>
 #include <QTextEdit>
+
+#include "gui/qt/qt_browser.h"
+#include "gui/qt/qt_rich_text.h"
 
 namespace vks::gui {
 
 QWidget* createOutsideWidget(Kind kind, QWidget* holder) {
     if (QWidget* view = createItemView(kind, holder)) return view;
     switch (kind) {
-    case Kind::RichText: {
-        auto* edit = new QTextEdit(holder);
-        edit->setAcceptRichText(true);
-        edit->setAcceptDrops(true);
-        return edit;
-    }
-    case Kind::Browser: {
-        auto* browser = new QTextBrowser(holder);
-        browser->setOpenLinks(true);
-        browser->setOpenExternalLinks(false);
-        return browser;
-    }
+    case Kind::RichText:
+        return new RichTextEdit(holder);
+    case Kind::Browser:
+        return new BrowserFrame(holder);
     default:
         return nullptr;
     }

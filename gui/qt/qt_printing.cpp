@@ -3,9 +3,12 @@
 // windows and pictures print as what they show.
 #include <QApplication>
 #include <QPrinterInfo>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include "gui/qt/qt_backend.h"
+#include "gui/qt/qt_rich_text.h"
 #include "gui/qt/qt_services.h"
 
 namespace vks::gui {
@@ -145,6 +148,12 @@ QString QtBackend::printText(const PrinterSetup& setup, const QString& text, con
 QString QtBackend::printObject(const PrinterSetup& setup, ObjId id) {
     QWidget* w = items_.value(id).kind == Kind::Window ? containerWidget(id) : widget(id);
     if (!w) return QStringLiteral("印刷するものがありません。");
+    if (auto* rich = dynamic_cast<RichTextEdit*>(w)) {
+        if (!job_) {
+            if (QString why = openDocument(setup); !why.isEmpty()) return why;
+        }
+        return printRichText(*rich->document());
+    }
     const QPixmap picture = w->grab();
     if (!job_) {
         if (QString why = openDocument(setup); !why.isEmpty()) return why;
@@ -162,6 +171,30 @@ QString QtBackend::printObject(const PrinterSetup& setup, ObjId id) {
         return QStringLiteral("新しいページを始められません。");
     job.painter.drawPixmap(QRectF(QPointF(0, job.y), size), picture, QRectF(picture.rect()));
     job.y += size.height();
+    return QString();
+}
+
+// A rich-text box's text with its formatting: a copy of its document laid
+// out for the page (the box and its selection stay as they are), from a new
+// page when something is printed already.
+QString QtBackend::printRichText(const QTextDocument& source) {
+    PrintJob& job = *job_;
+    const double width = job.area().width(), height = job.area().height();
+    std::unique_ptr<QTextDocument> doc(source.clone());
+    doc->documentLayout()->setPaintDevice(&job.printer);
+    doc->setDocumentMargin(0);
+    doc->setPageSize(QSizeF(width, height));
+    if (job.y > 0 && !job.nextPage()) return QStringLiteral("新しいページを始められません。");
+    const int pages = doc->pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !job.nextPage()) return QStringLiteral("新しいページを始められません。");
+        job.painter.save();
+        job.painter.translate(0, -i * height);
+        doc->drawContents(&job.painter, QRectF(0, i * height, width, height));
+        job.painter.restore();
+    }
+    job.y = doc->size().height() - (pages - 1) * height;
+    if (job.printer.printerState() == QPrinter::Error) return QStringLiteral("印刷中にエラーが起きました。");
     return QString();
 }
 

@@ -14,7 +14,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -23,6 +23,7 @@
 #include "gui/qt/qt_backend.h"
 #include "gui/qt/qt_control_extras.h"
 #include "gui/qt/qt_frontend.h"
+#include "gui/qt/qt_browser.h"
 #include "qt_run.h"
 
 namespace vks::gui {
@@ -48,7 +49,7 @@ TEST(ControlsOutsideQt, EachKindIsItsOwnWidget) {
     EXPECT_EQ(tabs->count(), 0);
     EXPECT_TRUE(qobject_cast<QSlider*>(r.widget(QStringLiteral("スライダ1"))));
     EXPECT_TRUE(qobject_cast<QTextEdit*>(r.widget(QStringLiteral("拡張テキスト1"))));
-    EXPECT_TRUE(qobject_cast<QTextBrowser*>(r.widget(QStringLiteral("ブラウザ1"))));
+    EXPECT_TRUE(dynamic_cast<BrowserFrame*>(r.widget(QStringLiteral("ブラウザ1"))));
     auto* grid = qobject_cast<QTableView*>(r.widget(QStringLiteral("表1")));
     ASSERT_TRUE(grid);
     // Common words reach the widgets; a grid's and a rich-text box's 内容 are real text.

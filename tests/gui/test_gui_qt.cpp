@@ -179,6 +179,9 @@ TEST(GuiQt, ExampleWindowShowsItsControls) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // A browser made in a test opens the web engine, whose sandbox cannot
+    // start as root (CI): off for these tests only, never in the program.
+    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty()) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     auto app = vks::gui::createGuiApplication(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -11,8 +11,6 @@
 
 With VAKUSU_SCREENSHOT_DIR set, the screenshots are kept there as PPM files.
 """
-import ctypes
-import ctypes.util
 import os
 import struct
 import subprocess
@@ -67,62 +65,7 @@ from xscreen import Shot, screenshot  # noqa: E402,F401
 
 # ---------------------------------------------------------------- input through XTEST
 
-class Input:
-    def __init__(self):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XStringToKeysym.restype = ctypes.c_ulong
-        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                                   ctypes.c_ulong]
-        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.dpy = self.x11.XOpenDisplay(None)
-        if not self.dpy:
-            raise RuntimeError("cannot open the display")
-
-    def click(self, x, y):
-        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
-        self.x11.XFlush(self.dpy)
-        time.sleep(0.1)
-        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
-        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 30)
-        self.x11.XFlush(self.dpy)
-        time.sleep(0.4)
-
-    def key(self, keysym, shift=False):
-        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(keysym.encode()))
-        shift_code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(b"Shift_L"))
-        if shift:
-            self.xtst.XTestFakeKeyEvent(self.dpy, shift_code, 1, 0)
-        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
-        self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 20)
-        if shift:
-            self.xtst.XTestFakeKeyEvent(self.dpy, shift_code, 0, 0)
-        self.x11.XFlush(self.dpy)
-        time.sleep(0.1)
-
-    def type(self, text):
-        for c in text:
-            self.key(c, c.isupper())
-        time.sleep(0.3)
-
-    def unfocus(self):
-        """Moves the pointer off every window and takes the keyboard from all of them."""
-        self.xtst.XTestFakeMotionEvent(self.dpy, -1, 2, 2, 0)
-        self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
-        self.x11.XSetInputFocus(self.dpy, 0, 0, 0)
-        self.x11.XFlush(self.dpy)
-        time.sleep(0.4)
-
-    def close(self):
-        self.x11.XCloseDisplay(self.dpy)
+from xscreen import Input  # noqa: E402,F401
 
 
 def wait_for(what, seconds=15):
