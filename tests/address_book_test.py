@@ -39,12 +39,16 @@ close ウィンドウ0
 BUTTON = ("リストビュー1の一覧を表示\n表1の全一覧を表示\nステータスバー1の1番目の内容を表示\n"
           "「確認」をツールバー1に追加\n")
 CHECK = ("\n手順は　ツールバー1の5番目のボタンをクリック\n　「--」を表示\n　リストビュー1の一覧を表示\n"
-         "　表1の一覧を表示\n　ステータスバー1の1番目の内容を表示\n終わり\n")
+         "　表1の一覧を表示\n　ステータスバー1の1番目の内容を表示\n"
+         "　「==」を表示\n　拡張テキスト1の内容を表示\n　拡張テキスト1の選択スタートは　0\n"
+         "　拡張テキスト1の選択長さは　2\n　拡張テキスト1の選択太字を表示\n"
+         "　拡張テキスト1の選択フォントサイズを表示\n　ブラウザ1のタイトルを表示\n終わり\n")
 
 
 def main():
     with tempfile.TemporaryDirectory(prefix="vks-book-") as tmp:
         shutil.copytree(os.path.join(EXAMPLES, "icons"), os.path.join(tmp, "icons"))
+        shutil.copy(os.path.join(EXAMPLES, "address_book.html"), tmp)
         with open(os.path.join(EXAMPLES, "address_book.vks"), encoding="utf-8") as f:
             script = f.read()
         path = os.path.join(tmp, "address_book.vks")
@@ -58,7 +62,9 @@ def main():
         p = subprocess.run([VAKUSU, "--console", "--events=events.txt", path], cwd=tmp, env=env,
                            capture_output=True, timeout=60)
     out = p.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
-    err = p.stderr.decode("utf-8", "replace")
+    # Without a display the browser says once that it shows no pages: that note is expected.
+    err = "".join(line for line in p.stderr.decode("utf-8", "replace").splitlines(True)
+                  if "ブラウザはページを表示しません" not in line)
     check("runs without errors", p.returncode == 0 and err == "", f"status {p.returncode}\n{err}")
     try:
         cut = out.index("--")
@@ -66,6 +72,8 @@ def main():
         check("prints the state after the window closed", False, "\n".join(out))
         return
     start, end = out[:cut], out[cut + 1:]
+    memo = end[end.index("==") + 1:] if "==" in end else []
+    end = end[:end.index("==")] if "==" in end else end
     # At the start: five contacts, in the list view (four columns) and the grid.
     check("the list view holds every contact",
           start[:5] == ["花子,家族,090-1111-2222,hanako@example.jp", "太郎,友人,080-3333-4444,taro@example.jp",
@@ -82,6 +90,11 @@ def main():
           "新人6" in listed and "花子" not in listed and len(set(listed)) == 5, "\n".join(end))
     check("the contacts are sorted by name", listed == sorted(listed), "\n".join(end))
     check("the grid shows the same contacts", [line.split(",")[0] for line in end[5:10]] == listed, "\n".join(end))
+    # The last contact clicked (花子, before she was deleted) is in the note, her name
+    # in large bold type; the browser has the page's title.
+    check("the note shows the chosen contact, name in bold",
+          memo[:3] == ["花子", "電話：090-1111-2222", "メール：hanako@example.jp"] and memo[3:6] == ["1", "16", "住所録の使い方"],
+          "\n".join(memo))
     check("the status bar tells the group and count", any(line.startswith("すべて：") for line in end), "\n".join(end))
 
 
