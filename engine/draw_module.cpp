@@ -5,16 +5,7 @@
 #if VKS_EMBEDDED_DRAW_MODULE
 #include "platform/embedded_module.h"
 
-extern "C" const unsigned char vks_draw_module_begin[];
-extern "C" const unsigned char vks_draw_module_end[];
-asm(".section .rodata\n"
-    ".balign 64\n"
-    ".global vks_draw_module_begin\n"
-    "vks_draw_module_begin:\n"
-    ".incbin \"" VKS_DRAW_MODULE_FILE "\"\n"
-    ".global vks_draw_module_end\n"
-    "vks_draw_module_end:\n"
-    ".previous\n");
+VKS_EMBED_MODULE(vks_draw_module, VKS_DRAW_MODULE_FILE);
 
 namespace vks::draw {
 namespace {

@@ -3,17 +3,7 @@
 #if VKS_EMBEDDED_QT_MODULE
 #include "platform/embedded_module.h"
 
-// The module's image, placed in the program by the assembler.
-extern "C" const unsigned char vks_qt_module_begin[];
-extern "C" const unsigned char vks_qt_module_end[];
-asm(".section .rodata\n"
-    ".balign 64\n"
-    ".global vks_qt_module_begin\n"
-    "vks_qt_module_begin:\n"
-    ".incbin \"" VKS_QT_MODULE_FILE "\"\n"
-    ".global vks_qt_module_end\n"
-    "vks_qt_module_end:\n"
-    ".previous\n");
+VKS_EMBED_MODULE(vks_qt_module, VKS_QT_MODULE_FILE);
 
 namespace vks {
 

@@ -11,3 +11,15 @@ void* openEmbeddedModule(const unsigned char* begin, const unsigned char* end, c
 void* embeddedModuleSymbol(void* handle, const char* symbol, QString* error);
 
 }  // namespace vks
+
+// Places the library image FILE (a path given by the build) in the program as
+// NAME_begin .. NAME_end, for openEmbeddedModule.
+#define VKS_EMBED_MODULE(NAME, FILE)                     \
+    extern "C" const unsigned char NAME##_begin[];       \
+    extern "C" const unsigned char NAME##_end[];         \
+    asm(".section .rodata\n"                             \
+        ".balign 64\n"                                   \
+        ".global " #NAME "_begin\n" #NAME "_begin:\n"     \
+        ".incbin \"" FILE "\"\n"                         \
+        ".global " #NAME "_end\n" #NAME "_end:\n"         \
+        ".previous\n")

@@ -5,17 +5,7 @@
 #if VKS_EMBEDDED_WEB_MODULE
 #include "platform/embedded_module.h"
 
-// The module's image, placed in the program by the assembler.
-extern "C" const unsigned char vks_web_module_begin[];
-extern "C" const unsigned char vks_web_module_end[];
-asm(".section .rodata\n"
-    ".balign 64\n"
-    ".global vks_web_module_begin\n"
-    "vks_web_module_begin:\n"
-    ".incbin \"" VKS_WEB_MODULE_FILE "\"\n"
-    ".global vks_web_module_end\n"
-    "vks_web_module_end:\n"
-    ".previous\n");
+VKS_EMBED_MODULE(vks_web_module, VKS_WEB_MODULE_FILE);
 #endif
 
 namespace vks::gui {
