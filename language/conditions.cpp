@@ -493,17 +493,19 @@ IfPlan buildIfPlan(const QString& rawArg) {
         const qsizetype next = arg.indexOf(u"なら", D + 4);
         N = next < 0 ? 0 : next + 1;
     }
-    const qsizetype thenStart = N + L + 3;
+    // A part starts right after its "なら" and ends before "でないなら"; the spaces
+    // around them are trimmed below, so "なら「A」を表示" (no space) keeps its 「.
+    const qsizetype thenStart = N + L + 2;
     QString thenPart, elsePart;
     if (D == 0) {
         thenPart = arg.mid(thenStart - 1);
     } else if (N == 0) {
-        elsePart = arg.mid(D + 5);
+        elsePart = arg.mid(D + 4);
     } else if (N < D) {
-        thenPart = arg.mid(thenStart - 1, (D - 2) - thenStart + 1);
-        elsePart = arg.mid(D + 5);
+        thenPart = arg.mid(thenStart - 1, (D - 1) - thenStart + 1);
+        elsePart = arg.mid(D + 4);
     } else {
-        elsePart = arg.mid(D + 5 + L, (N - 2) - (D + 6 + L) + 1);
+        elsePart = arg.mid(D + 4 + L, (N - 2) - (D + 5 + L) + 1);
         thenPart = arg.mid(thenStart - 1);
     }
     plan.thenPart = trimLine(thenPart);
