@@ -20,8 +20,8 @@ bool hasControlItems(Kind kind) {
     }
 }
 
-int ImageList::add(const QString& spec) {
-    const QString s = spec.trimmed();
+int ImageList::add(const QString& picture) {
+    const QString s = picture.trimmed();
     if (s.isEmpty()) return 0;
     if (const qsizetype at = pictures.indexOf(s); at >= 0) return int(at) + 1;
     const PictureRef ref = parsePictureRef(s);

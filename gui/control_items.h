@@ -14,17 +14,17 @@
 
 namespace vks::gui {
 
-// Pictures of a control, by picture specification ("file,n,小"). Indexes
+// Pictures of a control, by picture text ("file,n,小"). Indexes
 // count from 1; 0 is "no picture".
 struct ImageList {
     explicit ImageList(int pixels = 16) : size(pixels) {}
     int size = 16;
     qint32 mask = 0xC0C0C0;
     bool made = false;
-    QStringList pictures;   // picture specifications, or "Folder1"/"Folder2" (built-in folders)
-    // The index of the picture; the same specification gives the same index.
+    QStringList pictures;   // picture texts, or "Folder1"/"Folder2" (built-in folders)
+    // The index of the picture; the same picture text gives the same index.
     // 0 when the file does not exist.
-    int add(const QString& spec);
+    int add(const QString& picture);
 };
 
 struct ListColumn {

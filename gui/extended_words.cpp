@@ -491,13 +491,13 @@ std::optional<QString> treeWord(Ctx& c, const QString& w, const SetValue* v) {
     }
     if (w == u"フォルダアイコン") {
         if (!v) return QString();
-        // Two picture specifications: the closed and the open folder.
+        // Two picture texts: the closed and the open folder.
         const QStringList pair = c.e.splitFuncArgs(v->raw, true, 2);
         for (int i = 0; i < 2 && i < pair.size(); ++i) {
-            const QString spec = pair[i].trimmed();
-            if (spec.isEmpty()) continue;
+            const QString picture = pair[i].trimmed();
+            if (picture.isEmpty()) continue;
             ImageList probe;
-            if (probe.add(spec)) t.images.pictures[i] = spec;
+            if (probe.add(picture)) t.images.pictures[i] = picture;
         }
         c.changed(ItemChange::Reset);
         return QString();

@@ -34,19 +34,19 @@ class IconCache {
 public:
     QIcon icon(const ImageList& list, int index) {
         if (index < 1 || index > list.pictures.size()) return QIcon();
-        const QString& spec = list.pictures[index - 1];
-        auto it = cache_.constFind(spec);
+        const QString& picture = list.pictures[index - 1];
+        auto it = cache_.constFind(picture);
         if (it != cache_.constEnd()) return *it;
         QIcon icon;
-        if (spec == u"Folder1") {
+        if (picture == u"Folder1") {
             icon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
-        } else if (spec == u"Folder2") {
+        } else if (picture == u"Folder2") {
             icon = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-        } else if (QPixmap p; loadPictureRef(spec, &p)) {
+        } else if (QPixmap p; loadPictureRef(picture, &p)) {
             p.setMask(p.createMaskFromColor(colourOf(list.mask)));
             icon = QIcon(p);
         }
-        cache_.insert(spec, icon);
+        cache_.insert(picture, icon);
         return icon;
     }
     void clear() { cache_.clear(); }
