@@ -18,22 +18,31 @@ const ParsedTable& parsed(int number) {
     auto it = cache.find(number);
     if (it != cache.end()) return it->second;
     ParsedTable table;
-    for (const EmbeddedTable* t = kEmbeddedTables; t->data; ++t) {
-        if (t->number != number) continue;
-        const QString text = QString::fromUtf8(t->data, t->size);
-        for (QStringView line : QStringView(text).split(u'\n')) {
-            if (line.endsWith(u'\r')) line.chop(1);
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq < 0) continue;
-            TableRow row{line.left(eq).toString(), line.mid(eq + 1).toString()};
-            if (!table.index.contains(row.word)) table.index.insert(row.word, table.rows.size());
-            table.rows.append(row);
-        }
-    }
+    forEachTableRow(number, [&table](QByteArrayView word, QByteArrayView value) {
+        TableRow row{QString::fromUtf8(word), QString::fromUtf8(value)};
+        if (!table.index.contains(row.word)) table.index.insert(row.word, table.rows.size());
+        table.rows.append(std::move(row));
+    });
     return cache.emplace(number, std::move(table)).first->second;
 }
 
 }  // namespace
+
+void forEachTableRow(int number, const std::function<void(QByteArrayView, QByteArrayView)>& row) {
+    for (const EmbeddedTable* t = kEmbeddedTables; t->data; ++t) {
+        if (t->number != number) continue;
+        QByteArrayView rest(t->data, t->size);
+        while (!rest.isEmpty()) {
+            qsizetype end = rest.indexOf('\n');
+            if (end < 0) end = rest.size();
+            QByteArrayView line = rest.first(end);
+            rest = rest.sliced(end < rest.size() ? end + 1 : end);
+            if (line.endsWith('\r')) line.chop(1);
+            const qsizetype eq = line.indexOf('=');
+            if (eq >= 0) row(line.first(eq), line.sliced(eq + 1));
+        }
+    }
+}
 
 const QList<TableRow>& tableRows(int number) { return parsed(number).rows; }
 

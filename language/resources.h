@@ -1,9 +1,12 @@
 // The resource tables compiled into the binary: verb tables, the message
 // table and the value tables, each a list of "word=value" rows.
 #pragma once
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace vks {
 
@@ -18,6 +21,10 @@ struct TableRow {
     QString word;
     QString value;
 };
+
+// Each "word=value" row of a table in its order, as the UTF-8 bytes compiled in
+// (lines without "=" are skipped). For readers that build their own index.
+void forEachTableRow(int number, const std::function<void(QByteArrayView word, QByteArrayView value)>& row);
 
 // The rows of one table in their order; empty when the table does not exist.
 const QList<TableRow>& tableRows(int number);

@@ -38,19 +38,25 @@ QString foldKey(const QString& name) {
 void VerbTable::load(int resourceNumber, VerbKind kind) {
     entries_.clear();
     index_.clear();
-    for (const TableRow& row : tableRows(resourceNumber)) {
+    forEachTableRow(resourceNumber, [this, kind](QByteArrayView word, QByteArrayView value) {
         VerbEntry e;
-        e.name = row.word;
-        e.flags = row.value.count(u',');
-        QString code = row.value;
-        code.remove(u',');
-        e.num = code.toInt();
+        e.name = QString::fromUtf8(word);
+        // "code" followed by one comma per flag: read in place, this runs at every start
+        e.flags = 0;
+        e.num = 0;
+        bool negative = false;
+        for (char c : value) {
+            if (c == ',') ++e.flags;
+            else if (c == '-') negative = true;
+            else if (c >= '0' && c <= '9') e.num = e.num * 10 + (c - '0');
+        }
+        if (negative) e.num = -e.num;
         e.handler = handlerFor(kind, e.num);
         const QString key = foldKey(e.name);
-        if (index_.contains(key)) continue;  // a second row of the same name is dropped
+        if (index_.contains(key)) return;  // a second row of the same name is dropped
         index_.insert(key, entries_.size());
-        entries_.append(e);
-    }
+        entries_.append(std::move(e));
+    });
 }
 
 const VerbEntry* VerbTable::find(const QString& name) const {

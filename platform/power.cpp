@@ -8,10 +8,10 @@
 #include <cstring>
 
 #ifdef Q_OS_LINUX
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
+#include <dbus/dbus.h>
 #include <unistd.h>
+
+#include "platform/lazy_library.h"
 #endif
 
 namespace vks {
@@ -29,45 +29,142 @@ public:
 };
 
 #ifdef Q_OS_LINUX
+// The few functions of libdbus that a request needs. The library is opened on
+// the first request, so that starting a script does not load the message bus
+// client and what it depends on.
+struct BusApi {
+    decltype(&dbus_error_init) errorInit = nullptr;
+    decltype(&dbus_error_free) errorFree = nullptr;
+    decltype(&dbus_bus_get_private) busGet = nullptr;
+    decltype(&dbus_connection_close) close = nullptr;
+    decltype(&dbus_connection_unref) connectionUnref = nullptr;
+    decltype(&dbus_message_new_method_call) newCall = nullptr;
+    decltype(&dbus_message_append_args) appendArgs = nullptr;
+    decltype(&dbus_message_get_args) getArgs = nullptr;
+    decltype(&dbus_message_set_allow_interactive_authorization) allowInteractive = nullptr;
+    decltype(&dbus_connection_send_with_reply_and_block) sendAndWait = nullptr;
+    decltype(&dbus_message_unref) messageUnref = nullptr;
+    bool ok = false;
+};
+
+const BusApi& busApi() {
+    static const BusApi api = [] {
+        static LazyLibrary library{{"dbus-1", 3}, {"dbus-1", -1}};
+        BusApi b;
+        b.errorInit = library.resolve<decltype(b.errorInit)>("dbus_error_init");
+        b.errorFree = library.resolve<decltype(b.errorFree)>("dbus_error_free");
+        b.busGet = library.resolve<decltype(b.busGet)>("dbus_bus_get_private");
+        b.close = library.resolve<decltype(b.close)>("dbus_connection_close");
+        b.connectionUnref = library.resolve<decltype(b.connectionUnref)>("dbus_connection_unref");
+        b.newCall = library.resolve<decltype(b.newCall)>("dbus_message_new_method_call");
+        b.appendArgs = library.resolve<decltype(b.appendArgs)>("dbus_message_append_args");
+        b.getArgs = library.resolve<decltype(b.getArgs)>("dbus_message_get_args");
+        b.allowInteractive =
+            library.resolve<decltype(b.allowInteractive)>("dbus_message_set_allow_interactive_authorization");
+        b.sendAndWait = library.resolve<decltype(b.sendAndWait)>("dbus_connection_send_with_reply_and_block");
+        b.messageUnref = library.resolve<decltype(b.messageUnref)>("dbus_message_unref");
+        b.ok = b.errorInit && b.errorFree && b.busGet && b.close && b.connectionUnref && b.newCall && b.appendArgs &&
+               b.getArgs && b.allowInteractive && b.sendAndWait && b.messageUnref;
+        return b;
+    }();
+    return api;
+}
+
 // systemd-logind: PowerOff, Reboot and Suspend of the manager; the session of
 // this process for log-off (terminated, or for a forced log-off killed outright).
 class LogindPower : public PowerControl {
 public:
     bool request(PowerAction action) override {
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (!bus.isConnected()) return false;
-        const QString service = QStringLiteral("org.freedesktop.login1");
-        const QString managerPath = QStringLiteral("/org/freedesktop/login1");
-        const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
-        // polkit may ask the user for permission; give them time to answer.
-        constexpr int kTimeout = 120000;
-        auto managerCall = [&](const char* method, const QVariantList& args) {
-            QDBusMessage m = QDBusMessage::createMethodCall(service, managerPath, manager, QLatin1String(method));
-            m.setArguments(args);
-            m.setInteractiveAuthorizationAllowed(true);
-            return bus.call(m, QDBus::Block, kTimeout);
-        };
-        QDBusMessage reply;
+        const BusApi& bus = busApi();
+        if (!bus.ok) return false;
+        DBusError error;
+        bus.errorInit(&error);
+        // A connection of our own, closed after the request: nothing else in the
+        // process shares it.
+        DBusConnection* connection = bus.busGet(DBUS_BUS_SYSTEM, &error);
+        bus.errorFree(&error);
+        if (!connection) return false;
+        bool done = false;
         switch (action) {
-        case PowerAction::ShutDown: reply = managerCall("PowerOff", {true}); break;
-        case PowerAction::Restart: reply = managerCall("Reboot", {true}); break;
-        case PowerAction::Standby: reply = managerCall("Suspend", {true}); break;
+        case PowerAction::ShutDown: done = managerCall(bus, connection, "PowerOff"); break;
+        case PowerAction::Restart: done = managerCall(bus, connection, "Reboot"); break;
+        case PowerAction::Standby: done = managerCall(bus, connection, "Suspend"); break;
         case PowerAction::LogOff:
-        case PowerAction::ForcedLogOff: {
-            const QDBusMessage found = managerCall("GetSessionByPID", {quint32(::getpid())});
-            if (found.type() != QDBusMessage::ReplyMessage || found.arguments().isEmpty()) return false;
-            const QString path = found.arguments().constFirst().value<QDBusObjectPath>().path();
-            if (path.isEmpty()) return false;
-            QDBusMessage m = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.login1.Session"),
-                                                            action == PowerAction::LogOff ? QStringLiteral("Terminate")
-                                                                                          : QStringLiteral("Kill"));
-            if (action == PowerAction::ForcedLogOff) m.setArguments({QStringLiteral("all"), qint32(SIGKILL)});
-            m.setInteractiveAuthorizationAllowed(true);
-            reply = bus.call(m, QDBus::Block, kTimeout);
-            break;
+        case PowerAction::ForcedLogOff: done = endSession(bus, connection, action == PowerAction::ForcedLogOff); break;
         }
+        bus.close(connection);
+        bus.connectionUnref(connection);
+        return done;
+    }
+
+private:
+    static constexpr const char* kService = "org.freedesktop.login1";
+    static constexpr const char* kManagerPath = "/org/freedesktop/login1";
+    static constexpr const char* kManager = "org.freedesktop.login1.Manager";
+    // polkit may ask the user for permission; give them time to answer.
+    static constexpr int kTimeout = 120000;
+
+    // Sends the call (its arguments already appended) and waits for the answer;
+    // the answer when it is a reply, else null. Takes the call.
+    static DBusMessage* send(const BusApi& bus, DBusConnection* connection, DBusMessage* call) {
+        bus.allowInteractive(call, TRUE);
+        DBusError error;
+        bus.errorInit(&error);
+        DBusMessage* reply = bus.sendAndWait(connection, call, kTimeout, &error);
+        bus.errorFree(&error);
+        bus.messageUnref(call);
+        return reply;
+    }
+
+    static bool managerCall(const BusApi& bus, DBusConnection* connection, const char* method) {
+        DBusMessage* call = bus.newCall(kService, kManagerPath, kManager, method);
+        if (!call) return false;
+        dbus_bool_t interactive = TRUE;
+        if (!bus.appendArgs(call, DBUS_TYPE_BOOLEAN, &interactive, DBUS_TYPE_INVALID)) {
+            bus.messageUnref(call);
+            return false;
         }
-        return reply.type() == QDBusMessage::ReplyMessage;
+        DBusMessage* reply = send(bus, connection, call);
+        if (!reply) return false;
+        bus.messageUnref(reply);
+        return true;
+    }
+
+    static bool endSession(const BusApi& bus, DBusConnection* connection, bool forced) {
+        DBusMessage* call = bus.newCall(kService, kManagerPath, kManager, "GetSessionByPID");
+        if (!call) return false;
+        dbus_uint32_t pid = dbus_uint32_t(::getpid());
+        if (!bus.appendArgs(call, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID)) {
+            bus.messageUnref(call);
+            return false;
+        }
+        DBusMessage* found = send(bus, connection, call);
+        if (!found) return false;
+        const char* path = nullptr;
+        DBusError error;
+        bus.errorInit(&error);
+        const bool read = bus.getArgs(found, &error, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID);
+        bus.errorFree(&error);
+        // The path belongs to the answer: the session call is made before it is let go.
+        bool done = false;
+        if (read && path && *path) {
+            DBusMessage* end = bus.newCall(kService, path, "org.freedesktop.login1.Session", forced ? "Kill" : "Terminate");
+            bool ready = end != nullptr;
+            if (ready && forced) {
+                const char* who = "all";
+                dbus_int32_t signal = SIGKILL;
+                ready = bus.appendArgs(end, DBUS_TYPE_STRING, &who, DBUS_TYPE_INT32, &signal, DBUS_TYPE_INVALID);
+                if (!ready) bus.messageUnref(end);
+            }
+            if (ready) {
+                if (DBusMessage* reply = send(bus, connection, end)) {
+                    bus.messageUnref(reply);
+                    done = true;
+                }
+            }
+        }
+        bus.messageUnref(found);
+        return done;
     }
 };
 #endif

@@ -20,6 +20,8 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates
   # declared library routines
   libffi-dev
+  # power requests through the system message bus (opened when first used)
+  libdbus-1-dev
   # sound and video
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
@@ -35,6 +37,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 hyperfine
   # local FTP server for the network tests
   python3-pyftpdlib
+  # a stand-in login manager on a private message bus (power test)
+  python3-dbus dbus-daemon
   # other readers of the LZH and CAB archives the program writes (tests)
   lhasa cabextract
   # the drawing benchmark compares with Pillow
