@@ -22,92 +22,25 @@ const manifest = JSON.parse(fs.readFileSync(path.join(extension, 'package.json')
 const grammarEntry = manifest.contributes.grammars.find((g) => g.language === 'vakusu');
 const grammarPath = path.join(extension, grammarEntry.path);
 
-// Each case: line of samples.vks (from 1), piece, which occurrence of it in the line
-// (from 0), and the scope that every character of the piece must carry, or "!scope"
-// for one it must not carry.
-const PARTICLE = 'keyword.other.particle';
-const STRING = 'string.quoted';
-const COMMENT = 'comment.line';
-const NUMBER = 'constant.numeric';
-const CONTROL = 'keyword.control';
-const CASES = [
-  [1, 'はじめてのスクリプト', 0, COMMENT],
-  [2, 'は', 0, PARTICLE],
-  [2, '世界', 0, STRING],
-  [3, 'こんにちは、', 0, STRING],            // particles inside 「」 stay string
-  [3, 'こんにちは、', 0, '!' + PARTICLE],
-  [3, '名前', 0, 'variable.other'],          // ［名前］ embeds a value
-  [3, 'を', 0, PARTICLE],
-  [4, 'に', 0, PARTICLE],
-  [4, '１', 0, NUMBER],                      // full-width digits
-  [4, 'から', 0, PARTICLE],
-  [4, '１５', 0, NUMBER],
-  [4, 'まで', 0, PARTICLE],
-  [4, '繰り返す', 0, CONTROL],
-  [5, 'もし', 0, CONTROL],
-  [5, '％', 0, 'keyword.operator.arithmetic'],
-  [5, 'なら', 0, CONTROL],
-  [6, '他でもし', 0, CONTROL],
-  [6, '他でもし', 0, '!' + PARTICLE],
-  [7, 'もし終わり', 0, CONTROL],
-  [8, '＆', 0, 'keyword.operator.concatenation'],
-  [9, '繰り返し終わり', 0, CONTROL],
-  [10, '結果', 0, '!' + PARTICLE],           // a particle after a variable
-  [10, '結果', 0, '!' + CONTROL],
-  [10, 'を', 0, PARTICLE],
-  [11, '手順は', 0, 'storage.type.function'],
-  [11, '並べる', 0, 'entity.name.function'],
-  [11, 'グループ', 0, 'variable.parameter'],
-  [11, 'で', 0, PARTICLE],
-  [12, '1', 0, NUMBER],
-  [12, 'から', 0, PARTICLE],
-  [12, 'まで', 0, PARTICLE],
-  [13, 'が', 0, PARTICLE],
-  [13, 'すべて', 0, STRING],
-  [13, 'または', 0, 'keyword.operator.comparison'],
-  [14, 'として', 0, PARTICLE],               // after the kana ending of 見出し
-  [14, '1', 0, '!' + NUMBER],                // the number of リストビュー1 is part of its name
-  [14, 'に', 0, PARTICLE],
-  [15, 'ツールバー1の1番目のボタンをクリック', 0, 'entity.name.function'],
-  [15, 'を', 0, '!' + PARTICLE],
-  [16, 'から', 0, PARTICLE],
-  [16, '抜ける', 0, CONTROL],
-  [17, 'グループ', 0, 'variable.other'],
-  [17, '：', 0, STRING],
-  [18, '’', 0, STRING],
-  [18, '’', 0, '!' + COMMENT],
-  [19, 'note', 0, COMMENT],
-  [19, 'を', 0, PARTICLE],
-  [20, '半角のコメント', 0, COMMENT],
-  [21, 'りんご、', 0, STRING],               // a string continued by 、 at the line end
-  [22, 'みかん、', 0, STRING],
-  [23, 'ぶどう', 0, STRING],
-  [24, '３', 0, NUMBER],
-  [24, '回', 0, CONTROL],
-  [25, '永遠', 0, CONTROL],
-  [25, 'に', 0, PARTICLE],
-  [26, 'ここだけの変数', 0, 'storage.modifier'],
-  [26, 'ここだけの変数', 0, '!' + PARTICLE],
-  [27, 'それ', 0, 'variable.language'],
-  [27, 'を', 0, PARTICLE],
-  [28, '3', 0, NUMBER],
-  [28, 'が', 0, PARTICLE],
-  [28, 'でないなら', 0, CONTROL],
-  [28, 'はい', 0, STRING],
-  [29, 'abc', 0, STRING],
-  [29, '以上', 0, 'keyword.operator.comparison'],
-  [30, '分岐', 0, CONTROL],
-  [31, '2', 0, NUMBER],
-  [31, 'の場合', 0, CONTROL],
-  [32, '他の場合', 0, CONTROL],
-  [33, '外', 0, 'entity.name.label'],
-  [33, '飛べ', 0, CONTROL],
-  [34, '中', 0, 'entity.name.label'],
-  [35, '"数字"', 0, 'string.quoted.double'],
-  [36, '１．３', 0, NUMBER],
-  [36, '＞', 0, 'keyword.operator.comparison'],
-  [37, '１０進数', 1, '!' + NUMBER],         // a function name that begins with digits
-];
+// The cases (sample_cases.json, shared with the GtkSourceView test): line of
+// samples.vks (from 1), piece, which occurrence of it in the line (from 0), and the
+// kind of colour every character of the piece must get, or "!kind" for one it must
+// not get. Each kind is a set of scopes here.
+const KINDS = {
+  particle: ['keyword.other.particle'],
+  string: ['string.quoted'],
+  comment: ['comment.line'],
+  number: ['constant.numeric'],
+  keyword: ['keyword.control', 'storage.type.function', 'storage.modifier'],
+  comparison: ['keyword.operator.comparison'],
+  operator: ['keyword.operator'],
+  procedure: ['entity.name.function'],
+  parameter: ['variable.parameter'],
+  embedded: ['variable.other'],
+  label: ['entity.name.label'],
+  builtin: ['variable.language'],
+};
+const CASES = JSON.parse(fs.readFileSync(path.join(__dirname, 'sample_cases.json'), 'utf8'));
 
 async function main() {
   const wasm = fs.readFileSync(require.resolve('vscode-oniguruma/release/onig.wasm'));
@@ -154,10 +87,11 @@ async function main() {
       continue;
     }
     const negate = expected.startsWith('!');
-    const scope = negate ? expected.slice(1) : expected;
+    const wanted = KINDS[negate ? expected.slice(1) : expected];
+    if (!wanted) throw new Error(`unknown kind ${expected}`);
     const bad = [];
     for (let i = at; i < at + piece.length; i++) {
-      const has = scopes[lineNo - 1][i].some((s) => s.startsWith(scope));
+      const has = scopes[lineNo - 1][i].some((s) => wanted.some((w) => s.startsWith(w)));
       if (has === negate) bad.push(`${line[i]}: ${scopes[lineNo - 1][i].join(' ')}`);
     }
     if (bad.length) {
