@@ -39,6 +39,8 @@ const KINDS = {
   embedded: ['variable.other'],
   label: ['entity.name.label'],
   builtin: ['variable.language'],
+  command: ['support.function.builtin'],
+  function: ['support.function.builtin'],
 };
 const CASES = JSON.parse(fs.readFileSync(path.join(__dirname, 'sample_cases.json'), 'utf8'));
 

@@ -23,6 +23,7 @@ KINDS = {
     "particle": {"particle"}, "string": {"string"}, "comment": {"comment"}, "number": {"number", "hex"},
     "keyword": {"keyword"}, "comparison": {"operator"}, "operator": {"operator"}, "procedure": {"procedure"},
     "parameter": {"parameter"}, "embedded": {"embedded"}, "label": {"label"}, "builtin": {"builtin"},
+    "command": {"command"}, "function": {"command"},
 }
 
 
