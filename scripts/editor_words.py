@@ -16,8 +16,11 @@ TEXTMATE = os.path.join(ROOT, "editors", "vscode", "syntaxes", "vakusu.tmLanguag
 LANG = os.path.join(ROOT, "editors", "gtksourceview", "vakusu.lang")
 
 # A command is the verb that ends a statement: after a particle, a space or the line
-# start, with its kana ending (表示しろ, 作る), before the end of the statement.
-COMMAND = "(?<=を|へ|に|で|と|から|まで|として|^|[ 　。])(?:{})[ぁ-ゖ]*(?=[ 　]*(?:$|[。’']))"
+# start, with its kana ending (表示しろ, 作る), before the end of the statement; or,
+# at the start of a statement (or after a space), the verb before a space and its argument (表示 「こんにちは」,
+# 前へ　100), unless that is the target of an assignment (表示は　…).
+COMMAND = ("(?<=を|へ|に|で|と|から|まで|として|^|[ 　。])(?:{0})[ぁ-ゖ]*(?=[ 　]*(?:$|[。’']))"
+           "|(?<=^|[ 　。])(?:{0})(?:[ぁ-ゖ]*(?<![はへに]))?(?=[ 　]+[^ 　’'])")
 # A function is called with its argument in brackets: 文字数（名前）.
 FUNCTION = "(?<![A-Za-zＡ-Ｚａ-ｚ0-9０-９_\\p{{Katakana}}\\p{{Han}}ー々])(?:{})(?=[（(])"
 
