@@ -43,8 +43,8 @@ PACKAGES=(
   poppler-utils
   # the web browser control (opened when a script makes its first browser)
   qt6-webengine-dev
-  # the editor language file: its schema and GtkSourceView to load it (tests)
-  libxml2-utils gir1.2-gtksource-4 python3-gi
+  # the editor language file: its schema, GtkSourceView 4 and 5 to load it (tests)
+  libxml2-utils gir1.2-gtksource-4 gir1.2-gtksource-5 python3-gi
 )
 # Node.js runs the editor grammar test; a Node.js installed another way is kept.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The GtkSourceView language file: it validates against the schema GtkSourceView
-ships (xmllint), and GtkSourceView itself loads it and colours samples.vks as
+ships (xmllint), and GtkSourceView 4 and 5 load it and colours samples.vks as
 sample_cases.json says (the cases the TextMate grammar test checks too).
 
     lang_test.py        exit 0 passed, 1 failed, 77 skipped (neither check possible)
@@ -27,16 +27,23 @@ KINDS = {
 }
 
 
-def load_gtksource():
+def load_gtksource(version):
     import gi
-    for version in ("4", "5"):
-        try:
-            gi.require_version("GtkSource", version)
-            from gi.repository import GtkSource
-            return GtkSource
-        except (ValueError, ImportError):
-            continue
-    raise ImportError("no GtkSource typelib")
+    gi.require_version("GtkSource", version)
+    from gi.repository import GtkSource
+    if hasattr(GtkSource, "init"):
+        GtkSource.init()
+    return GtkSource
+
+
+def python_with_gi():
+    """This interpreter, or the system's one when only that has the GObject
+    bindings (python3-gi); None when neither has them."""
+    candidates = [sys.executable, "/usr/bin/python3"]
+    for python in candidates:
+        if os.path.exists(python) and subprocess.run([python, "-c", "import gi"], capture_output=True).returncode == 0:
+            return python
+    return None
 
 
 def validate():
@@ -84,6 +91,8 @@ def highlight(GtkSource):
 
     def styles_at(line_no, index):
         it = buffer.get_iter_at_line_offset(line_no - 1, index)
+        if isinstance(it, tuple):  # GTK 4 answers (found, iter)
+            it = it[1]
         found = set()
         for tag in it.get_tags():
             if tag.props.foreground_set:
@@ -129,36 +138,29 @@ def main():
     valid = validate()
     if valid is not None:
         results.append(valid)
-    try:
-        GtkSource = load_gtksource()
-    except ImportError:
-        # The interpreter running the tests may lack the GObject bindings that the
-        # system's Python has (python3-gi): ask that one.
-        system = "/usr/bin/python3"
-        if os.environ.get("VAKUSU_LANG_TEST_REEXEC") != "1" and os.path.exists(system) \
-                and os.path.realpath(system) != os.path.realpath(sys.executable):
-            sys.stdout.flush()
-            env = dict(os.environ, VAKUSU_LANG_TEST_REEXEC="1")
-            for key in ("PYTHONHOME", "PYTHONPATH"):
-                env.pop(key, None)
-            code = subprocess.run([system, os.path.abspath(__file__), "--highlight-only"], env=env).returncode
-            if code != 77:
-                results.append(code == 0)
-            elif not results:
-                return 77
-            return 0 if all(results) else 1
-        print("skip highlighting check: no GtkSourceView bindings (python3-gi, gir1.2-gtksource-4)")
-        return 0 if all(results) else 1 if results else 77
-    results.append(highlight(GtkSource))
+    python = python_with_gi()
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONHOME", "PYTHONPATH")}
+    for version in ("4", "5"):
+        if python is None:
+            print(f"skip GtkSourceView {version}: no GObject bindings (python3-gi)")
+            continue
+        sys.stdout.flush()
+        code = subprocess.run([python, os.path.abspath(__file__), "--highlight", version], env=env).returncode
+        if code != 77:
+            results.append(code == 0)
+    if not results:
+        return 77
     return 0 if all(results) else 1
 
 
 if __name__ == "__main__":
-    if "--highlight-only" in sys.argv:
+    if "--highlight" in sys.argv:
+        version = sys.argv[sys.argv.index("--highlight") + 1]
         try:
-            module = load_gtksource()
-        except ImportError:
-            print("skip highlighting check: no GtkSourceView bindings (python3-gi, gir1.2-gtksource-4)")
+            module = load_gtksource(version)
+        except (ImportError, ValueError):
+            print(f"skip GtkSourceView {version}: not installed (gir1.2-gtksource-{version})")
             sys.exit(77)
+        print(f"GtkSourceView {version}:")
         sys.exit(0 if highlight(module) else 1)
     sys.exit(main())
