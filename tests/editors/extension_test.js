@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The extension's code under a stand-in for the editor's API: a debug session starts
 // `vakusu --dap` (or the program the setting vakusu.path names), F5 without a launch
-// configuration runs the open script, and the launch attributes the adapter reads are
-// declared with their types.
+// configuration runs the open script, the launch attributes the adapter reads are
+// declared with their types, and blocks fold and indent.
 'use strict';
 const assert = require('assert');
 const Module = require('module');
@@ -104,6 +104,33 @@ function check(name, fn) {
     assert.strictEqual(launch.properties.program.default, '${file}');
     assert.ok(manifest.contributes.breakpoints.some((b) => b.language === 'vakusu'));
   });
+
+  // Blocks fold between their opening and closing lines, also when indented with
+  // full-width spaces (which the editor's indentation folding does not see); an
+  // opening line gets its body indented, a closing line goes back out.
+  const languageConfiguration = require(path.join(extensionDir, manifest.contributes.languages[0].configuration));
+  const folding = languageConfiguration.folding.markers;
+  const indent = languageConfiguration.indentationRules;
+  const opens = [new RegExp(folding.start), new RegExp(indent.increaseIndentPattern)];
+  const closes = [new RegExp(folding.end), new RegExp(indent.decreaseIndentPattern)];
+  const lines = require('fs').readFileSync(path.join(__dirname, 'samples.vks'), 'utf8').split('\n');
+  for (const [lineNo, opening, closing] of [
+    [4, true, false], // Ｉに１から１５まで繰り返す
+    [5, true, false], // もし … なら
+    [7, false, true], // もし終わり
+    [9, false, true], // 繰り返し終わり
+    [10, false, false], // 結果を表示
+    [11, true, false], // 手順は　並べる（［グループ］で）
+    [13, true, false], // もし … なら (after 「」 with a space)
+    [16, false, false], // もし … なら　手順から抜ける: one line
+    [28, false, false], // a one-line もし with でないなら
+    [30, true, false], // Ｖに分岐
+  ]) {
+    check(`line ${lineNo} ${opening ? 'opens' : closing ? 'closes' : 'neither opens nor closes'} a block`, () => {
+      for (const re of opens) assert.strictEqual(re.test(lines[lineNo - 1]), opening, `${re} on ${lines[lineNo - 1]}`);
+      for (const re of closes) assert.strictEqual(re.test(lines[lineNo - 1]), closing, `${re} on ${lines[lineNo - 1]}`);
+    });
+  }
 
   const failed = results.filter((r) => !r).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);
