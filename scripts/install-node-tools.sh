@@ -14,7 +14,7 @@ if [ -f "$STAMP" ] && cmp -s "$STAMP" "$DIR/package-lock.json"; then
 fi
 
 echo "Installing the npm modules of the editor tests (tests/editors)" >&2
-if (cd "$DIR" && npm ci --no-audit --no-fund --loglevel=error >&2); then
+if (cd "$DIR" && npm ci --no-audit --no-fund --prefer-offline --fetch-retries=1 --fetch-timeout=30000 --loglevel=error >&2); then
   cp "$DIR/package-lock.json" "$STAMP"
 else
   echo "warning: npm ci failed in $DIR; the editor grammar test will be skipped" >&2
