@@ -47,7 +47,13 @@ PACKAGES=(
   poppler-utils
   # the web browser control (opened when a script makes its first browser)
   qt6-webengine-dev
+  # the editor language file: its schema, GtkSourceView 4 and 5 to load it (tests)
+  libxml2-utils gir1.2-gtksource-4 gir1.2-gtksource-5 python3-gi
 )
+# Node.js runs the editor grammar test; a Node.js installed another way is kept.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
 
 # One dpkg query for all packages; a package that is not installed prints
 # nothing or a status other than "install ok installed".
@@ -59,13 +65,14 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 
-echo "Installing: ${missing[*]}" >&2
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+# npm modules of the editor tests (only where Node.js is present)
+"$(dirname "$0")/install-node-tools.sh"

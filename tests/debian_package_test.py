@@ -41,8 +41,11 @@ with tempfile.TemporaryDirectory(prefix="vks-deb-") as tmp:
     wanted = ["/usr/bin/vakusu", "/usr/lib/vakusu/plugins/VKSExtra.so", "/usr/include/vakusu_plugin.h",
               "/usr/share/applications/vakusu.desktop", "/usr/share/mime/packages/vakusu.xml",
               "/usr/share/icons/hicolor/scalable/apps/vakusu.svg",
-              "/usr/share/icons/hicolor/scalable/mimetypes/text-x-vakusu.svg"]
-    check("the package holds the program, the plug-ins, the header, the desktop entry, the MIME type and icons",
+              "/usr/share/icons/hicolor/scalable/mimetypes/text-x-vakusu.svg",
+              "/usr/share/gtksourceview-4/language-specs/vakusu.lang",
+              "/usr/share/gtksourceview-5/language-specs/vakusu.lang"]
+    check("the package holds the program, the plug-ins, the header, the desktop entry, the MIME type, icons "
+          "and the editor language file",
           all(f in files for f in wanted), sorted(files))
     check("the program is executable", modes.get("/usr/bin/vakusu", "").startswith("-rwx"), modes.get("/usr/bin/vakusu"))
     check("nothing lands outside /usr", all(f.startswith("/usr/") for f in files), sorted(files))
