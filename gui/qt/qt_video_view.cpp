@@ -1,7 +1,7 @@
 #include "gui/qt/qt_video_view.h"
 
 #include <QApplication>
-#include <QFrame>
+#include <QEvent>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
@@ -23,17 +23,29 @@ public:
     VideoWidget(QWidget* parent, bool topLevel) : QWidget(parent), topLevel_(topLevel) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_TransparentForMouseEvents, !topLevel);
+        // The picture follows its object's size.
+        if (parent) parent->installEventFilter(this);
         hide();
     }
 
     void setFrame(const VideoFrame& frame) {
         const bool newSize = frame.width != frame_.width || frame.height != frame_.height;
         frame_ = frame;
-        if (newSize || isHidden()) place();
+        // A window of its own that the user closed stays closed.
+        if ((newSize || isHidden()) && !closedByUser_) place();
         update();
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden()) place();
+        return false;
+    }
+    void closeEvent(QCloseEvent* event) override {
+        closedByUser_ = true;
+        QWidget::closeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (frame_.rgbx.size() < qsizetype(frame_.width) * frame_.height * 4) {
@@ -64,6 +76,7 @@ private:
     }
 
     bool topLevel_;
+    bool closedByUser_ = false;
     VideoFrame frame_;
 };
 

@@ -443,7 +443,10 @@ private:
         if (GstElement* sink = audioSink(g_, kind_, &pcm_, rate)) g_.object_set(pipeline_, "audio-sink", sink, nullptr);
         while (GstMessage* m = g_.bus_pop(bus_)) g_.mini_object_unref(GST_MINI_OBJECT_CAST(m));
         g_.element_set_state(pipeline_, GST_STATE_PAUSED);
-        if (g_.element_get_state(pipeline_, nullptr, nullptr, 5000 * kMs) == GST_STATE_CHANGE_FAILURE) return false;
+        if (g_.element_get_state(pipeline_, nullptr, nullptr, 5000 * kMs) == GST_STATE_CHANGE_FAILURE) {
+            ended_ = true;  // it cannot go on: it reads as stopped
+            return false;
+        }
         pitch_ = pitch;
         outRate_ = rate;
         setSideVolumes(left_, right_);
