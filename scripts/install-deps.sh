@@ -25,6 +25,8 @@ PACKAGES=(
   # sound and video
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  # pitch without speed (its soundtouch element); the system's event sounds
+  gstreamer1.0-plugins-bad sound-theme-freedesktop
   # music
   libfluidsynth-dev fluid-soundfont-gm
   # readings of kanji

@@ -1,4 +1,5 @@
 #include "gui/qt/qt_frontend.h"
+#include "gui/qt/qt_video_view.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -105,7 +106,10 @@ std::unique_ptr<QCoreApplication> createGuiApplication(int& argc, char** argv) {
     return app;
 }
 
-void installQtObjects(VKS& engine) { installObjects(engine, std::make_unique<QtBackend>()); }
+void installQtObjects(VKS& engine) {
+    installObjects(engine, std::make_unique<QtBackend>());
+    installVideoViews();
+}
 
 QString askScriptFile() {
     return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Vakusuプログラムを指定して実行"), QString(),

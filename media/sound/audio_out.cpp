@@ -85,4 +85,13 @@ void noteNoDevice() {
     std::fflush(stderr);
 }
 
+void noteNoSoundTheme() {
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    std::fputs("システムの音（freedesktop のサウンドテーマ、sound-theme-freedesktop）が入っていないため、"
+               "イベントの音は鳴りません。\n",
+               stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace vks::sound

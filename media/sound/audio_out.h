@@ -14,6 +14,8 @@ OutMode outMode();
 QString nextWavFile(const char* kind);
 // Said once a run, the first time a sound finds no device.
 void noteNoDevice();
+// Said once a run, the first time a system event's sound finds no sound theme.
+void noteNoSoundTheme();
 
 // The sound system this machine offers, found once without opening anything
 // (trying a missing device makes the sound libraries print their own errors).

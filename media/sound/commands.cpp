@@ -22,7 +22,7 @@ namespace {
 void play(VKS& e, bool repeat) {
     QString with = QStringLiteral("で");
     extractArgs(e.stmt, {&with});
-    Playback::instance().play(e, e.stmt.arg1, e.evalArg(e.stmt.arg1), repeat);
+    Playback::instance().play(e, e.stmt.arg1, e.evalArg(e.stmt.arg1), repeat, with);
 }
 
 void commandPlay(VKS& e) { play(e, false); }

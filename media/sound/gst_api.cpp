@@ -34,9 +34,18 @@ const GstApi* gstApi(QString* why) {
         get(api.bus_set_sync_handler, "gst_bus_set_sync_handler");
         get(api.element_call_async, "gst_element_call_async");
         get(api.object_set, "g_object_set");
+        get(api.object_get, "g_object_get");
         get(api.signal_emit_by_name, "g_signal_emit_by_name");
         get(api.free, "g_free");
         get(api.error_free, "g_error_free");
+        get(api.signal_connect_data, "g_signal_connect_data");
+        get(api.sample_get_buffer, "gst_sample_get_buffer");
+        get(api.sample_get_caps, "gst_sample_get_caps");
+        get(api.buffer_map, "gst_buffer_map");
+        get(api.buffer_unmap, "gst_buffer_unmap");
+        get(api.element_seek, "gst_element_seek");
+        get(api.bin_get_by_name, "gst_bin_get_by_name");
+        get(api.element_factory_find, "gst_element_factory_find");
         if (!get.complete()) return false;
         GError* error = nullptr;
         if (!api.init_check(nullptr, nullptr, &error)) {

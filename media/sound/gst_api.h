@@ -34,9 +34,25 @@ struct GstApi {
     void (*bus_set_sync_handler)(GstBus*, GstBusSyncHandler, gpointer, GDestroyNotify);
     void (*element_call_async)(GstElement*, GstElementCallAsyncFunc, gpointer, GDestroyNotify);
     void (*object_set)(gpointer, const gchar*, ...);
+    void (*object_get)(gpointer, const gchar*, ...);
     void (*signal_emit_by_name)(gpointer, const gchar*, ...);
     void (*free)(gpointer);
     void (*error_free)(GError*);
+    // Pictures of videos (appsink's signals) and the speed of play.
+    gulong (*signal_connect_data)(gpointer, const gchar*, GCallback, gpointer, GClosureNotify, GConnectFlags);
+    GstBuffer* (*sample_get_buffer)(GstSample*);
+    GstCaps* (*sample_get_caps)(GstSample*);
+    gboolean (*buffer_map)(GstBuffer*, GstMapInfo*, GstMapFlags);
+    void (*buffer_unmap)(GstBuffer*, GstMapInfo*);
+    gboolean (*element_seek)(GstElement*, gdouble, GstFormat, GstSeekFlags, GstSeekType, gint64, GstSeekType, gint64);
+    GstElement* (*bin_get_by_name)(GstBin*, const gchar*);
+    GstElementFactory* (*element_factory_find)(const gchar*);
+    // Whether an element of that name can be made (its plug-in is there).
+    bool has(const char* element) const {
+        GstElementFactory* f = element_factory_find(element);
+        if (f) object_unref(f);
+        return f != nullptr;
+    }
 };
 
 // The functions, GStreamer initialised; null when it cannot be loaded (*why says why).

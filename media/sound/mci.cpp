@@ -43,7 +43,7 @@ QSet<QString>& heldAtStart() {
 
 QString lower(const QString& s) { return s.toLower(); }
 
-QString open(const QStringList& w) {
+QString open(VKS& e, const QStringList& w) {
     if (w.size() < 2) return QString();
     const QString path = toNativePath(w[1]);
     QString type, alias = w[1];
@@ -56,7 +56,7 @@ QString open(const QStringList& w) {
     const bool midi = type == u"sequencer" || ending == u".mid" || ending == u".rmi" || ending == u".rim";
     QString error;
     std::unique_ptr<Medium> m;
-    if (!midi) m = openStream(path, "video", &error, true);
+    if (!midi) m = openStream(path, "video", &error, true, videoViewFor(e, QString(), QFileInfo(path).fileName(), &error));
     else if (const auto synth = Playback::instance().fileSynth(&error)) m = openMidi(path, synth, &error, true);
     if (!m) return QString();
     Playback::instance().named(alias) = std::move(m);
@@ -70,7 +70,7 @@ QString mciCommand(VKS& e, const QString& command) {
     const QStringList w = words(command);
     if (w.isEmpty()) return QString();
     const QString verb = lower(w[0]);
-    if (verb == u"open") return open(w);
+    if (verb == u"open") return open(e, w);
     if (w.size() < 2) return QString();
     Playback& p = Playback::instance();
     const QString alias = w[1];

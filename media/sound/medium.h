@@ -5,7 +5,10 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <memory>
+
+#include "media/sound/video_view.h"
 
 namespace vks::sound {
 
@@ -26,17 +29,32 @@ public:
     // Plays another file in its place, reusing what it can; false when it cannot
     // (the medium is then unusable and is closed).
     virtual bool reopen(const QString&, QString*) { return false; }
-    // 0 to 100.
+    // 0 to 100, both sides.
     virtual void setVolume(int) {}
     virtual int volume() { return 100; }
+    // Each side on its own, 0 to 100.
+    virtual void setSideVolumes(int left, int right) { setVolume(std::max(left, right)); }
+    virtual int sideVolume(bool right) { return (void)right, volume(); }
+    // Speed and pitch in percent of the file's own (100), the rate of the
+    // sound that comes out in Hz (0: the file's). False when the value cannot be used.
+    virtual bool setSpeed(int) { return false; }
+    virtual int speed() { return 100; }
+    virtual bool setPitch(int) { return false; }
+    virtual int pitch() { return 100; }
+    virtual bool setOutputRate(int) { return false; }
+    virtual int outputRate() { return 0; }
     // Tags read from the file (title, artist, album, comment, genre, date) and
     // the stream's figures (channels, rate, bitrate), where the file has them.
     virtual QHash<QString, QString> info() { return {}; }
 };
 
 // Opens a file through GStreamer and starts it (or holds it at its start); null with *error on failure.
-// `kind` names the WAV file in test output.
-std::unique_ptr<Medium> openStream(const QString& path, const char* kind, QString* error, bool paused = false);
+// `kind` names the WAV file in test output. Its pictures go to `view` where one is given; with
+// test output the picture shown last is kept beside the WAV file (NNN-KIND.ppm).
+std::unique_ptr<Medium> openStream(const QString& path, const char* kind, QString* error, bool paused = false,
+                                   std::unique_ptr<VideoView> view = nullptr);
+// Opens an audio CD's track (from 1; 0: the whole disc) on the drive's device.
+std::unique_ptr<Medium> openCdTrack(const QString& device, int track, QString* error);
 class SynthOutput;
 // Opens a Standard MIDI file and starts it on the synthesizer given (kept open
 // between files: loading the sound font takes long).

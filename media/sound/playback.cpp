@@ -1,13 +1,17 @@
 #include "media/sound/playback.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
 #include "engine/event_wait.h"
 #include "engine/vks.h"
+#include "language/numbers.h"
+#include "media/sound/audio_out.h"
 #include "media/sound/smf.h"
 #include "media/sound/synth_out.h"
+#include "media/sound/video_view.h"
 #include "platform/paths.h"
 
 namespace vks::sound {
@@ -19,24 +23,66 @@ bool endsWithAny(const QString& ending, std::initializer_list<const char*> list)
     return false;
 }
 
-// The freedesktop sound theme's name for a Windows sound event.
-QString soundEventFile(const QString& event) {
+// The sound of a system event (SystemStart_win ...) from the freedesktop sound
+// theme, looked up in the data folders as that theme's rules say: each event
+// has names from the most fitting to the most general. Empty (with *themeFound
+// false) when no theme is installed.
+QString soundEventFile(const QString& event, bool* themeFound) {
     static const struct {
         const char* event;
-        const char* sound;
-    } map[] = {{"systemasterisk", "dialog-information"}, {"systemexclamation", "dialog-warning"},
-               {"systemhand", "dialog-error"},           {"systemquestion", "dialog-question"},
-               {"systemstart", "service-login"},         {"systemexit", "service-logout"},
-               {"systemdefault", "bell"},                {".default", "bell"},
-               {"mailbeep", "message-new-email"},        {"systemnotification", "message"}};
+        std::initializer_list<const char*> sounds;
+    } map[] = {
+        {"systemasterisk", {"dialog-information", "message", "bell"}},
+        {"systemexclamation", {"dialog-warning", "bell"}},
+        {"systemhand", {"dialog-error", "dialog-warning", "bell"}},
+        {"systemquestion", {"dialog-question", "window-question", "dialog-information", "bell"}},
+        {"systemstart", {"desktop-login", "service-login"}},
+        {"systemexit", {"desktop-logout", "service-logout"}},
+        {"windowslogon", {"desktop-login", "service-login"}},
+        {"windowslogoff", {"desktop-logout", "service-logout"}},
+        {"systemdefault", {"bell"}},
+        {".default", {"bell"}},
+        {"mailbeep", {"message-new-email", "message-new-instant", "message"}},
+        {"systemnotification", {"message", "bell"}},
+        {"notification.default", {"message", "bell"}},
+        {"deviceconnect", {"device-added"}},
+        {"devicedisconnect", {"device-removed"}},
+        {"emptyrecyclebin", {"trash-empty"}},
+        {"printcomplete", {"complete"}},
+        {"lowbatteryalarm", {"battery-low", "power-unplug"}},
+        {"criticalbatteryalarm", {"battery-caution", "battery-low", "power-unplug"}},
+    };
+    QStringList roots;
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    roots << home;
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
+    roots << dirs.split(u':', Qt::SkipEmptyParts);
+    QStringList themes;
+    for (const QString& root : roots) {
+        const QString dir = root + QStringLiteral("/sounds/freedesktop/stereo/");
+        if (QFileInfo(dir).isDir()) themes << dir;
+    }
+    *themeFound = !themes.isEmpty();
     const QString key = event.toLower();
     for (const auto& m : map) {
         if (key != QLatin1String(m.event)) continue;
-        for (const char* ext : {".oga", ".ogg", ".wav"}) {
-            const QString f = QStringLiteral("/usr/share/sounds/freedesktop/stereo/") + QLatin1String(m.sound) + QLatin1String(ext);
-            if (QFileInfo::exists(f)) return f;
-        }
+        for (const char* sound : m.sounds)
+            for (const QString& dir : themes)
+                for (const char* ext : {".oga", ".ogg", ".wav"}) {
+                    const QString f = dir + QLatin1String(sound) + QLatin1String(ext);
+                    if (QFileInfo::exists(f)) return f;
+                }
     }
+    return QString();
+}
+
+// The drive's device: VAKUSU_CD_DEVICE, else the system's usual names. Empty without a drive.
+QString cdDevice() {
+    const QString chosen = qEnvironmentVariable("VAKUSU_CD_DEVICE");
+    if (!chosen.isEmpty()) return QFileInfo::exists(chosen) ? chosen : QString();
+    for (const char* d : {"/dev/cdrom", "/dev/sr0", "/dev/sr1"})
+        if (QFileInfo::exists(QLatin1String(d))) return QLatin1String(d);
     return QString();
 }
 
@@ -64,14 +110,21 @@ Playback& Playback::instance() {
 
 Medium* Playback::medium(int kind) { return kind >= 1 && kind <= 4 ? media_[kind].get() : nullptr; }
 
-bool Playback::start(VKS&, int kind, const QString& path, bool repeat, QString* error) {
+bool Playback::start(VKS& e, int kind, const QString& path, bool repeat, QString* error, const QString& shownIn) {
     media_[kind].reset();
     slots_[kind] = 0;
     std::unique_ptr<Medium> m;
     if (kind == kMidi) {
         if (const std::shared_ptr<SynthOutput> synth = fileSynth(error)) m = openMidi(path, synth, error);
+    } else {
+        // With windows a video is shown in the object named, or in a window of its own.
+        std::unique_ptr<VideoView> view;
+        if (kind == kVideo) {
+            view = videoViewFor(e, shownIn, QFileInfo(path).fileName(), error);
+            if (!view && !error->isEmpty()) return false;
+        }
+        m = openStream(path, kind == kMp3 ? "mp3" : "video", error, false, std::move(view));
     }
-    else m = openStream(path, kind == kMp3 ? "mp3" : "video", error);
     if (!m) return false;
     if (repeat) m->setRepeat(true);
     media_[kind] = std::move(m);
@@ -80,21 +133,54 @@ bool Playback::start(VKS&, int kind, const QString& path, bool repeat, QString* 
     return true;
 }
 
-void Playback::play(VKS& e, const QString& raw, const QString& value, bool repeat) {
+// "ＣＤ", "CDの3トラック", "CDのDドライブの2トラック": the drive letter means
+// nothing here (the drive is the system's), the track is a value.
+void Playback::playCd(VKS& e, const QString& raw) {
+    int track = 0;
+    for (const QString& piece : raw.trimmed().split(u'の')) {
+        if (piece.endsWith(u"トラック")) track = toInt32(toNumber(e.evalArg(piece.chopped(4))));
+    }
+    stop(kCd);
+    playCdTrack(e, track);
+}
+
+void Playback::playCdTrack(VKS& e, int track) {
+    media_[kCd].reset();
+    slots_[kCd] = 0;
+    const QString device = cdDevice();
+    if (device.isEmpty()) {
+        e.reportError(499, Icon::Information, QStringLiteral("CDドライブが見つかりません。"));
+        return;
+    }
+    QString error;
+    std::unique_ptr<Medium> m = openCdTrack(device, track, &error);
+    if (!m) {
+        e.reportError(499, Icon::Information, error);
+        return;
+    }
+    media_[kCd] = std::move(m);
+    cdTrack_ = std::max(1, track);
+    slots_[kCd] = 1;
+    slots_[0] = kCd;
+}
+
+void Playback::play(VKS& e, const QString& raw, const QString& value, bool repeat, const QString& shownIn) {
     const auto isCd = [](const QString& text) {
         const QString head = text.trimmed().left(2).toUpper();
         return head == u"ＣＤ" || head == u"CD";
     };
     if (isCd(raw) || isCd(value)) {
-        stop(kCd);
-        // Audio CDs are not played on this system: the open fails as with no drive.
-        e.reportError(499, Icon::Information, QStringLiteral("CDドライブが見つかりません。"));
+        // A repeated CD plays once: there is no file to play again.
+        playCd(e, isCd(raw) ? raw : value);
         return;
     }
     const QString path = value.trimmed();
     const QString ending = path.right(4).toLower();
     if (ending == u".wav" || ending == u"_win") {
-        const QString file = ending == u".wav" ? toNativePath(path) : soundEventFile(path.left(path.size() - 4));
+        bool themeFound = true;
+        const QString file =
+            ending == u".wav" ? toNativePath(path) : soundEventFile(path.left(path.size() - 4), &themeFound);
+        if (!themeFound) noteNoSoundTheme();
         // The system's sound call: a missing file plays nothing and says nothing.
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
             sound_.reset();
@@ -129,11 +215,14 @@ void Playback::play(VKS& e, const QString& raw, const QString& value, bool repea
         midiTitle_ = f.open(QIODevice::ReadOnly) ? readMidiTitle(f.read(1 << 20)) : QString();
     }
     QString error;
-    if (!start(e, kind, native, repeat, &error)) {
+    if (!start(e, kind, native, repeat, &error, shownIn)) {
         e.reportError(499, Icon::Information, error);
         return;
     }
-    if (kind == kMp3) mp3Path_ = native;
+    if (kind == kMp3) {
+        mp3Path_ = native;
+        ++mp3Opened_;
+    }
     if (repeat) repeatFlag_ = true;
 }
 
@@ -151,6 +240,7 @@ void Playback::openMp3Paused(VKS& e, const QString& path) {
     media_[kMp3]->pause();
     slots_[kMp3] = 2;
     mp3Path_ = native;
+    ++mp3Opened_;
 }
 
 void Playback::pause(int kind) {

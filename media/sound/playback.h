@@ -27,8 +27,9 @@ class Playback {
 public:
     static Playback& instance();
 
-    // 再生 / リピート再生: `raw` as written, `value` its value.
-    void play(VKS& e, const QString& raw, const QString& value, bool repeat);
+    // 再生 / リピート再生: `raw` as written, `value` its value; `shownIn` the
+    // object a video is shown in (the name given with "で"), or empty.
+    void play(VKS& e, const QString& raw, const QString& value, bool repeat, const QString& shownIn = QString());
     void pause(int kind);
     void stop(int kind);
     // "停止中", "再生中", "一時停止中"; empty when that kind is not open.
@@ -37,6 +38,12 @@ public:
     int lastKind() const { return slots_[0]; }
     QString midiTitle() const { return midiTitle_; }
     QString mp3Path() const { return mp3Path_; }
+    // Counts the MP3 files opened: tags written since are known by it.
+    int mp3Opened() const { return mp3Opened_; }
+    // The track of the CD played last (from 1).
+    int cdTrack() const { return cdTrack_; }
+    // Plays another track of the CD (現在トラック).
+    void playCdTrack(VKS& e, int track);
     // Opens a file as MP3 without playing it (MP3のファイル名は …).
     void openMp3Paused(VKS& e, const QString& path);
 
@@ -57,7 +64,8 @@ public:
     void endRun(VKS& e);
 
 private:
-    bool start(VKS& e, int kind, const QString& path, bool repeat, QString* error);
+    bool start(VKS& e, int kind, const QString& path, bool repeat, QString* error, const QString& shownIn = QString());
+    void playCd(VKS& e, const QString& raw);
 
     std::unique_ptr<Medium> media_[5];
     std::unique_ptr<Medium> sound_;  // the system's sound call (.wav, sound events)
@@ -65,6 +73,8 @@ private:
     bool repeatFlag_ = false;
     QString midiTitle_;
     QString mp3Path_;
+    int cdTrack_ = 0;
+    int mp3Opened_ = 0;
     std::shared_ptr<SynthOutput> notes_;
     std::shared_ptr<SynthOutput> fileSynth_;
     bool notesOpen_ = false;

@@ -8,61 +8,19 @@
 #include <vector>
 
 #include "media/sound/audio_out.h"
+#include "media/sound/wav_writer.h"
 
 namespace vks::sound {
 namespace {
 
 constexpr int kRate = 44100;
 
-void putLe32(char* p, quint32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = char((v >> (8 * i)) & 0xFF);
-}
-
-// A 16-bit stereo WAV file whose header is brought up to date at every flush,
-// so that a run ended any way leaves a valid file.
-class WavWriter {
-public:
-    explicit WavWriter(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-        char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0};
-        putLe32(header + 24, kRate);
-        putLe32(header + 28, kRate * 4);
-        header[32] = 4;
-        header[34] = 16;
-        memcpy(header + 36, "data", 4);
-        file_.write(header, 44);
-    }
-    ~WavWriter() { flush(); }
-    void write(const qint16* frames, int count) {
-        if (!file_.isOpen()) return;
-        file_.write(reinterpret_cast<const char*>(frames), qint64(count) * 4);
-        bytes_ += quint32(count) * 4;
-    }
-    void flush() {
-        if (!file_.isOpen()) return;
-        const qint64 end = file_.pos();
-        char size[4];
-        putLe32(size, bytes_ + 36);
-        file_.seek(4);
-        file_.write(size, 4);
-        putLe32(size, bytes_);
-        file_.seek(40);
-        file_.write(size, 4);
-        file_.seek(end);
-        file_.flush();
-    }
-
-private:
-    QFile file_;
-    quint32 bytes_ = 0;
-};
-
 }  // namespace
 
 // Renders the synthesizer as time passes, every 10 ms, into a WAV file or nowhere.
 struct SynthOutput::Renderer {
     Renderer(SynthOutput& owner, const QString& wavPath) {
-        if (!wavPath.isEmpty()) wav = std::make_unique<WavWriter>(wavPath);
+        if (!wavPath.isEmpty()) wav = std::make_unique<WavWriter>(wavPath, kRate, 2);
         thread = std::thread([this, &owner] { run(owner); });
     }
     ~Renderer() {
@@ -87,7 +45,7 @@ struct SynthOutput::Renderer {
             while (rendered < due) {
                 const int n = int(std::min<qint64>(1024, due - rendered));
                 owner.api_.synth_write_s16(owner.synth_, n, buffer.data(), 0, 2, buffer.data(), 1, 2);
-                if (wav) wav->write(buffer.data(), n);
+                if (wav) wav->write(reinterpret_cast<const char*>(buffer.data()), qint64(n) * 4);
                 rendered += n;
             }
             if (wav && ++sinceFlush >= 20) {
