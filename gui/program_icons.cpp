@@ -1,5 +1,6 @@
 #include "gui/program_icons.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QList>
 #include <cstdlib>
@@ -125,15 +126,6 @@ private:
     qint64 base_ = -1;
 };
 
-void put16(QByteArray& b, quint32 v) {
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-void put32(QByteArray& b, quint32 v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
 }  // namespace
 
 bool isProgramFile(const QString& path) {
@@ -167,13 +159,12 @@ IconResult programIconFromBytes(const QByteArray& file, int number, int size, QB
     if (pixels.isEmpty()) return IconResult::NoSuchIcon;
     // An icon file of that one image: its header, its entry, its data.
     ico->clear();
-    put16(*ico, 0);
-    put16(*ico, 1);
-    put16(*ico, 1);
-    ico->append(dir.mid(e, 8));                  // width, height, colours, reserved, planes, bits
-    put32(*ico, quint32(pixels.size()));
-    put32(*ico, 22);
-    ico->append(pixels);
+    QDataStream out(ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(1);
+    out.writeRawData(dir.constData() + e, 8);   // width, height, colours, reserved, planes, bits
+    out << quint32(pixels.size()) << quint32(22);
+    out.writeRawData(pixels.constData(), int(pixels.size()));
     return IconResult::Found;
 }
 
