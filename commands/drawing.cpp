@@ -5,6 +5,7 @@
 
 #include "commands/drawing_common.h"
 #include "engine/vks.h"
+#include "gui/control_items.h"
 #include "gui/gui_objects.h"
 #include "language/colors.h"
 #include "language/numbers.h"
@@ -196,7 +197,7 @@ void commandFill(VKS& e) {
     QString with = QStringLiteral("で");
     extractArgs(e.stmt, {&with});
     Target t = target(e);
-    if (!t) return;
+    if (!t || t.r->kind == Kind::Printer) return;   // nothing to fill on paper
     QPoint at;
     if (!trimLine(e.stmt.arg2).isEmpty()) {
         const QList<double> v = numbers(e, e.stmt.arg2, 2);
@@ -219,6 +220,34 @@ void clearDrawing(Drawing& d, ObjId id) {
     d.setWidth(id, 1);
     d.changed(id);
     d.g.backend().repaint(id);
+}
+
+// Toolbars lose their buttons, list views their rows (their picture lists
+// keep the window's icon as picture 1), tree views their nodes, tab strips
+// their tabs, status bars their panels.
+void clearItems(Drawing& d, ObjId id, const gui::ObjectRecord& r) {
+    if (!r.items) return;
+    gui::ControlItems& items = *r.items;
+    switch (r.kind) {
+    case Kind::Toolbar: items.toolbar.buttons.clear(); break;
+    case Kind::ListView: {
+        items.list.clear();
+        const QString icon = d.g.backend().get(d.g.currentWindow(), Prop::Icon).toString();
+        for (gui::ImageList* images : {&items.list.large, &items.list.small}) {
+            images->pictures.clear();
+            if (!icon.isEmpty()) images->add(icon);
+        }
+        break;
+    }
+    case Kind::TreeView: items.tree.clear(); break;
+    case Kind::Tab:
+        items.tabs.tabs.clear();
+        items.tabs.selected = -1;
+        break;
+    case Kind::StatusBar: items.status.panels.clear(); break;
+    default: return;
+    }
+    d.g.backend().itemsChanged(id, gui::ItemChange::Reset, 0);
 }
 
 // クリア / 乱数をクリア / エラーをクリア / リスト1をクリア
@@ -249,6 +278,9 @@ void commandClear(VKS& e) {
     switch (r->kind) {
     case Kind::Window: case Kind::Picture: case Kind::Image: clearDrawing(*d, id); break;
     case Kind::List: case Kind::Combo: case Kind::EditCombo: d->g.backend().setItems(id, {}); break;
+    case Kind::Toolbar: case Kind::ListView: case Kind::TreeView: case Kind::Tab: case Kind::StatusBar:
+        clearItems(*d, id, *r);
+        break;
     default: break;
     }
 }

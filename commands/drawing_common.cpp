@@ -6,6 +6,7 @@
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
 #include "gui/picture_ref.h"
+#include "gui/program_icons.h"
 #include "language/numbers.h"
 #include "media/drawing.h"
 
@@ -50,6 +51,27 @@ void setPosition(VKS& e, draw::Drawing& d, const QString& text) {
     placeTurtle(e, d, p.x(), p.y());
 }
 
+// An icon of a program file: 32 x 32 (16 x 16 with 小); a number the file
+// has no icon for gives an empty square.
+bool loadProgramIcon(VKS& e, draw::Surface& surface, const gui::PictureRef& ref) {
+    const int size = ref.iconSize == 16 ? 16 : 32;
+    QByteArray ico;
+    switch (gui::programIcon(ref.path, std::max(ref.number, 0), size, &ico)) {
+    case gui::IconResult::NotReadable:
+        e.reportError(201, Icon::Error, ref.path);
+        return false;
+    case gui::IconResult::NoSuchIcon:
+        surface.resize(QSize(0, 0));
+        surface.resize(QSize(size, size));
+        return true;
+    case gui::IconResult::Found: break;
+    }
+    QString reason;
+    if (surface.loadData(ico, size, &reason)) return true;
+    e.reportError(999, Icon::Warning, reason);
+    return false;
+}
+
 bool loadPicture(VKS& e, draw::Surface& surface, const QString& reference) {
     const gui::PictureRef ref = gui::parsePictureRef(reference);
     if (ref.path == u"0") {
@@ -63,6 +85,7 @@ bool loadPicture(VKS& e, draw::Surface& surface, const QString& reference) {
     }
     const QString lower = ref.path.toLower();
     QString reason;
+    if (gui::isProgramFile(ref.path)) return loadProgramIcon(e, surface, ref);
     const bool icon = lower.endsWith(QStringLiteral(".ico"));
     if (surface.load(ref.path, icon ? ref.iconSize : 0, &reason)) return true;
     // A file named .png that is no PNG loads nothing and says nothing.

@@ -18,6 +18,7 @@ namespace {
 using draw::Drawing;
 using gui::Kind;
 using gui::ObjId;
+using gui::Prop;
 
 constexpr quint32 kPlainCopy = 13369376;   // the source as it is
 constexpr quint32 kNoTransparent = 0xFFFFFFFFu;
@@ -208,6 +209,44 @@ Area areaOf(VKS& e, Drawing& d, const QString& text, bool lastNo) {
     return a;
 }
 
+// 画面, アクティブウィンドウ or クリップボード into an object. The screen and the
+// active window land at (0, 0) of the object (a picture box that sizes itself
+// to its picture takes their size first); the clipboard's picture becomes the
+// object's picture.
+void copyFromDesktop(VKS& e, Drawing& d, const QString& source, const QString& dest) {
+    gui::Backend& b = d.g.backend();
+    const ObjId to = d.g.findObject(dest, false);
+    const gui::ObjectRecord* r = d.g.record(to);
+    if (!r || !Drawing::hasSurfaceKind(r->kind)) return;
+    const bool clipboard = source == u"クリップボード";
+    const QByteArray png = clipboard ? b.clipboardPicture() : b.screenPicture(source == u"アクティブウィンドウ");
+    if (png.isEmpty()) {
+        if (clipboard) return;   // no picture on the clipboard: nothing to copy
+        e.reportError(QStringLiteral("画面のない実行では「%1」を画像コピーできません").arg(source), Icon::Information);
+        return;
+    }
+    std::unique_ptr<draw::Surface> picture = d.scratch();
+    if (!picture || !picture->loadData(png, 0, nullptr)) return;
+    const QSize size = picture->size();
+    draw::Surface* out = d.surface(to);
+    if (!out) return;
+    if (clipboard) {
+        out->resize(QSize(0, 0));
+        out->resize(size.expandedTo(d.innerSize(to)));
+        out->paint(*picture, 0, 0, -1, -1);
+    } else {
+        if (r->kind == Kind::Picture && b.get(to, Prop::AutoSize).toBool()) {
+            gui::Rect g = b.geometry(to);
+            g.w = size.width(), g.h = size.height();
+            b.setGeometry(to, g);
+        }
+        out = d.flattened(to);
+        const QRect all(QPoint(0, 0), size);
+        out->blit(*picture, all, all, kPlainCopy, 0, kNoTransparent);
+    }
+    d.changed(to);
+}
+
 // ピクチャー1をピクチャー2に画像コピー / ピクチャー1の0，0から50，50をピクチャー2の10，10に画像コピー
 void commandCopyPicture(VKS& e) {
     Drawing* d = Drawing::of(e);
@@ -217,9 +256,17 @@ void commandCopyPicture(VKS& e) {
     quint32 rop = kPlainCopy;
     if (!trimLine(with).isEmpty()) rop = quint32(toInt32(toNumber(trimLine(with))));
     const QString source = trimLine(e.stmt.arg1), dest = trimLine(e.stmt.arg2);
-    if (source == u"画面" || source == u"アクティブウィンドウ" || source == u"クリップボード" || dest == u"クリップボード") {
-        e.reportError(QStringLiteral("「%1」の画像コピーには対応していません").arg(dest == u"クリップボード" ? dest : source),
-                      Icon::Information);
+    if (source == u"画面" || source == u"アクティブウィンドウ" || source == u"クリップボード") {
+        copyFromDesktop(e, *d, source, dest);
+        return;
+    }
+    if (dest == u"クリップボード") {
+        const Area from = areaOf(e, *d, source, false);
+        const gui::ObjectRecord* r = d->g.record(from.id);
+        if (!r || !Drawing::hasSurfaceKind(r->kind)) return;
+        const std::unique_ptr<draw::Surface> picture = d->snapshot(from.id);
+        const QByteArray png = picture ? picture->encode("png", 0xFFFFFF, -1, false) : QByteArray();
+        if (!png.isEmpty()) d->g.backend().setClipboardPicture(png);
         return;
     }
     Area from = areaOf(e, *d, source, false), to = areaOf(e, *d, dest, true);

@@ -3,6 +3,7 @@
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
 #include "gui/picture_ref.h"
+#include "gui/program_icons.h"
 #include "media/drawing.h"
 #include "platform/atomic_file.h"
 
@@ -23,8 +24,16 @@ void pictureAssigned(VKS& e, gui::ObjId id, const QString& reference) {
     Surface* s = d->surface(id);
     if (!s) return;
     std::unique_ptr<Surface> picture = d->scratch();
-    if (!picture || !picture->load(ref.path, ref.path.toLower().endsWith(QStringLiteral(".ico")) ? ref.iconSize : 0, nullptr))
+    if (!picture) return;
+    if (gui::isProgramFile(ref.path)) {
+        QByteArray ico;
+        const int size = ref.iconSize == 16 ? 16 : 32;
+        if (gui::programIcon(ref.path, std::max(ref.number, 0), size, &ico) != gui::IconResult::Found ||
+            !picture->loadData(ico, size, nullptr))
+            return;
+    } else if (!picture->load(ref.path, ref.path.toLower().endsWith(QStringLiteral(".ico")) ? ref.iconSize : 0, nullptr)) {
         return;
+    }
     // The picture replaces what was drawn; the surface keeps at least the object's size.
     s->resize(QSize(0, 0));
     s->resize(picture->size().expandedTo(d->innerSize(id)));

@@ -171,6 +171,21 @@ VKS_FUNCTION(228, functionPenColor);
 
 enum SettingCode { kShape = 2, kPosition = 5, kPlace = 6, kHeading = 7, kWidth = 8 };
 
+// 場所: the turtle goes into the new target (a window, picture box or frame)
+// and stands on its pen.
+void moveTurtleInto(Drawing& d, ObjId target) {
+    const gui::ObjectRecord* t = d.g.record(target);
+    const ObjId turtle = d.g.currentTurtle();
+    gui::ObjectRecord* r = d.g.record(turtle);
+    if (!t || !r || (t->kind != Kind::Window && t->kind != Kind::Picture && t->kind != Kind::Frame)) return;
+    if (r->container != target) {
+        r->container = target;
+        d.g.backend().setParent(turtle, target);
+    }
+    const gui::Rect g = d.g.backend().geometry(turtle);
+    d.g.backend().setGeometry(turtle, gui::Rect{int(std::floor(t->drawX - g.w / 2.0)), int(std::floor(t->drawY - g.h / 2.0)), g.w, g.h});
+}
+
 void (*previousApplier)(VKS&, int) = nullptr;
 
 void applySetting(VKS& e, int code) {
@@ -197,7 +212,9 @@ void applySetting(VKS& e, int code) {
     case kPosition: setPosition(e, *d, e.settings.turtlePosition); break;
     case kPlace: {
         const ObjId id = d->g.findObject(e.settings.drawTargetName, false);
-        if (id) d->g.setDrawTarget(id);
+        if (!id) break;
+        d->g.setDrawTarget(id);
+        moveTurtleInto(*d, id);
         break;
     }
     case kHeading: updateTurtlePicture(e, *d); break;

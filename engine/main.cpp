@@ -14,6 +14,7 @@
 #include "engine/vks.h"
 #include "gui/model/headless.h"
 #include "engine/gui_module.h"
+#include "gui/print_client.h"
 
 namespace {
 
@@ -90,6 +91,15 @@ int writePackageFrom(const QStringList& args) {
 
 int main(int argc, char** argv) {
     raiseStackLimit();
+    // The print helper of a run without windows (gui/print_client.h).
+    if (qEnvironmentVariableIsSet(vks::gui::print::kHelperVariable)) {
+        QString moduleError;
+        const vks::gui::QtModule* module = vks::guiModule(&moduleError);
+        if (!module) return 1;
+        const std::unique_ptr<QCoreApplication> app = module->createGuiApplication(argc, argv);
+        return module->runPrintHelper();
+    }
+    vks::gui::PrintClient::helperBuiltIn = true;
     // A packaged program: the whole command line belongs to its script. The
     // unpacking folder and its guard are made before any thread starts.
     const QString packagedFile = vks::packagedExecutable();

@@ -6,6 +6,8 @@
 #pragma once
 #include <QHash>
 #include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -151,6 +153,23 @@ struct PrintFont {
     qint32 color = 0;
 };
 
+// A drawing word aimed at the printer (場所 is the printer): one shape on the
+// page of the open document, in points from the top left of the printable area.
+struct PrintDrawing {
+    enum Shape : quint8 { Line, Ellipse, Box, Dot, Text, Picture };
+    Shape shape = Line;
+    // Line: from (x, y) to (x2, y2); box: the corners (x, y) and (x2, y2);
+    // ellipse and picture: the box at (x, y) of width x2 and height y2.
+    double x = 0, y = 0, x2 = 0, y2 = 0;
+    quint32 rgb = 0;       // 0xRRGGBB
+    double width = 1;      // the pen, in points
+    bool filled = false;
+    QString text;          // Text: lines split at line breaks
+    PrintFont font;        // Text
+    QByteArray picture;    // Picture: PNG bytes (transparency kept)
+    QRect part;            // Picture: the area of it to paint (empty: all of it)
+};
+
 // One happening on an object, as the toolkit saw it.
 struct UiEvent {
     ObjId target = 0;
@@ -243,6 +262,13 @@ public:
     virtual QString clipboardText() const = 0;
     virtual void setClipboardText(const QString& text) = 0;
     virtual QPoint cursorPos() const = 0;
+    // Pictures on the clipboard, as PNG bytes (empty: none there).
+    virtual QByteArray clipboardPicture() const { return {}; }
+    virtual void setClipboardPicture(const QByteArray& png) { (void)png; }
+    // What the screen shows, as PNG bytes: the whole screen, or with
+    // `activeWindow` the active window with its frame. Empty when there is no
+    // screen to take it from.
+    virtual QByteArray screenPicture(bool activeWindow) const { (void)activeWindow; return {}; }
     virtual QStringList fontFamilies() const = 0;
 
     // ---- text search in objects (pictures are saved by the drawing group, media/drawing.h)
@@ -312,9 +338,23 @@ public:
         (void)setup, (void)id;
         return QStringLiteral("画面のない実行では印刷できません。");
     }
+    // A picture (PNG bytes) below what is printed, as large as on a screen
+    // of 96 dots an inch, smaller when the page is smaller.
+    virtual QString printPicture(const PrinterSetup& setup, const QByteArray& png) {
+        (void)setup, (void)png;
+        return QStringLiteral("画面のない実行では印刷できません。");
+    }
+    // A drawing on the current page, beginning a document when none is open.
+    // Text answers in *after where the pen is left (see draw::Surface::text).
+    virtual QString printDrawing(const PrinterSetup& setup, const PrintDrawing& drawing, QPointF* after) {
+        (void)setup, (void)drawing, (void)after;
+        return QStringLiteral("画面のない実行では印刷できません。");
+    }
     virtual QString endDocument() { return QString(); }
     virtual bool documentOpen() const { return false; }
     virtual int currentPage() const { return 0; }
+    // Waits for documents still being written; the reason when one failed.
+    virtual QString finishPrinting() { return QString(); }
 
 private:
     EventSink* sink_ = nullptr;

@@ -2,7 +2,9 @@
 // words, and the steps shared by 選択 and 印刷. Internal to gui/.
 #pragma once
 #include <QList>
+#include <QSizeF>
 #include <QString>
+#include <memory>
 
 #include "gui/backend.h"
 
@@ -28,8 +30,15 @@ struct PrinterState {
     PrinterSetup setup;
     PrintFont font;
     bool chosen = false;        // a printer was named (else the first of the list)
+    // Drawing on the printer found no document to draw in (cancelled or
+    // failed): later drawings are dropped until the next 印刷.
+    bool drawingRefused = false;
 };
 PrinterState& printerState();
+// The application's printer (the first of the list until one is chosen).
+PrinterSetup& printerSetup(GuiObjects& g);
+// The printable area of the printer's page in points.
+QSizeF printerPageSize(GuiObjects& g);
 
 class DialogRunner {
 public:
@@ -58,4 +67,14 @@ bool setPrinterWord(GuiObjects& g, const QString& word, const SetValue& v);
 // message 303) when there is none.
 bool selectPrinter(GuiObjects& g, int n);
 
+}  // namespace vks::gui
+
+namespace vks::draw {
+class Surface;
+}
+
+namespace vks::gui {
+// The printer as a drawing target: what is drawn goes onto the page of the
+// open document (gui/printer_surface.cpp).
+std::unique_ptr<draw::Surface> makePrinterSurface(GuiObjects& g);
 }  // namespace vks::gui

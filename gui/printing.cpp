@@ -14,6 +14,7 @@
 #include "language/numbers.h"
 #include "language/text_helpers.h"
 #include "language/verb_tables.h"
+#include "media/drawing.h"
 #include "platform/paths.h"
 
 namespace vks::gui {
@@ -58,14 +59,7 @@ QStringList printers(GuiObjects& g) {
     return names;
 }
 
-PrinterSetup& currentSetup(GuiObjects& g) {
-    PrinterState& p = printerState();
-    if (!p.chosen || p.setup.name.isEmpty()) {
-        p.setup.name = printers(g).front();
-        p.chosen = true;
-    }
-    return p.setup;
-}
+PrinterSetup& currentSetup(GuiObjects& g) { return printerSetup(g); }
 
 // A document in progress belongs to the printer it began on.
 void changePrinter(GuiObjects& g, const QString& name) {
@@ -94,6 +88,33 @@ DialogRequest printerRequest(GuiObjects& g, DialogKind kind, const QString& titl
 }
 
 }  // namespace
+
+PrinterSetup& printerSetup(GuiObjects& g) {
+    PrinterState& p = printerState();
+    if (!p.chosen || p.setup.name.isEmpty()) {
+        p.setup.name = printers(g).front();
+        p.chosen = true;
+    }
+    return p.setup;
+}
+
+QSizeF printerPageSize(GuiObjects& g) {
+    // Paper sizes in millimetres.
+    struct Size {
+        int paper;
+        double w, h;
+    };
+    static constexpr Size kSizes[] = {{1, 215.9, 279.4}, {5, 215.9, 355.6}, {8, 297, 420}, {9, 210, 297},
+                                      {11, 148, 210},    {12, 257, 364},    {13, 182, 257}, {43, 100, 148}};
+    const PrinterSetup& s = printerSetup(g);
+    QSizeF mm(210, 297);
+    for (const Size& size : kSizes) {
+        if (size.paper == s.paper) mm = QSizeF(size.w, size.h);
+    }
+    if (s.orientation == 2) mm.transpose();
+    mm -= QSizeF(s.margins[1] + s.margins[3], s.margins[0] + s.margins[2]);
+    return (mm * (72 / 25.4) / (std::max(1, s.zoom) / 100.0)).expandedTo(QSizeF(1, 1));
+}
 
 bool selectPrinter(GuiObjects& g, int n) {
     const QStringList names = printers(g);
@@ -245,6 +266,13 @@ void reportPrintFailure(VKS& e, const QString& why) {
     if (!why.isEmpty()) e.reportError(301, Icon::Warning, why);
 }
 
+// Without windows an object prints as what its drawing shows.
+QByteArray pictureOf(VKS& e, ObjId id) {
+    draw::Drawing* d = draw::Drawing::of(e);
+    const std::unique_ptr<draw::Surface> picture = d ? d->snapshot(id) : nullptr;
+    return picture ? picture->encode("png", 0xFFFFFF, -1, false) : QByteArray();
+}
+
 void finish(GuiObjects& g) {
     reportPrintFailure(g.engine(), g.backend().endDocument());
 }
@@ -254,6 +282,7 @@ void finish(GuiObjects& g) {
 void commandPrint(VKS& e) {
     GuiObjects* g = guiObjects(e);
     if (!g) return;
+    printerState().drawingRefused = false;
     const QString text = e.stmt.arg1;
     const bool nextPage = trimSpaces(e.stmt.arg2) == u"次ページ";
     ObjId id = 0;
@@ -301,7 +330,8 @@ void commandPrint(VKS& e) {
     }
     if (kind == Kind::Window || kind == Kind::Picture || kind == Kind::Image || kind == Kind::RichText) {
         if (!dialogs.choosePrinter() || !g->alive(id) || !dialogs.prepareDocument()) return;
-        const QString why = b.printObject(currentSetup(*g), id);
+        const QString why = kind == Kind::RichText || b.nativeWidget(id) ? b.printObject(currentSetup(*g), id)
+                                                                          : b.printPicture(currentSetup(*g), pictureOf(e, id));
         if (!why.isEmpty()) reportPrintFailure(e, why);
         else finish(*g);
         return;

@@ -128,6 +128,8 @@ void GuiObjects::endRun(VKS&) {
     if (backend_->documentOpen()) {
         if (const QString why = backend_->endDocument(); !why.isEmpty()) e_.reportError(301, Icon::Warning, why);
     }
+    // The run ends when its documents are written.
+    if (const QString why = backend_->finishPrinting(); !why.isEmpty()) e_.reportError(301, Icon::Warning, why);
 }
 
 ObjId GuiObjects::loadWindow(const QString& windowType, const QString& name, int style) {

@@ -1,6 +1,7 @@
 #include "media/drawing.h"
 
 #include "engine/vks.h"
+#include "gui/dialogs.h"
 #include "gui/gui_objects.h"
 
 namespace vks::draw {
@@ -41,13 +42,15 @@ Drawing* Drawing::of(VKS& e) {
 }
 
 bool Drawing::hasSurfaceKind(Kind kind) {
-    return kind == Kind::Window || kind == Kind::Picture || kind == Kind::Image || kind == Kind::Turtle;
+    return kind == Kind::Window || kind == Kind::Picture || kind == Kind::Image || kind == Kind::Turtle ||
+           kind == Kind::Printer;
 }
 
 QSize Drawing::innerSize(ObjId id) const {
     const gui::ObjectRecord* r = g.record(id);
     if (!r) return {};
     if (r->kind == Kind::Window) return g.backend().clientSize(id);
+    if (r->kind == Kind::Printer) return gui::printerPageSize(g).toSize();
     const gui::Rect rect = g.backend().geometry(id);
     return {rect.w, rect.h};
 }
@@ -80,7 +83,7 @@ Surface* Drawing::surface(ObjId id) {
     if (!r || !hasSurfaceKind(r->kind)) return nullptr;
     Surface* s = existing(id);
     if (!s) {
-        std::unique_ptr<Surface> made = scratch();
+        std::unique_ptr<Surface> made = r->kind == Kind::Printer ? gui::makePrinterSurface(g) : scratch();
         if (!made) return nullptr;
         prune();
         s = made.get();
@@ -105,7 +108,7 @@ std::unique_ptr<Surface> Drawing::snapshot(ObjId id) {
 
 Surface* Drawing::flattened(ObjId id) {
     Surface* s = surface(id);
-    if (!s) return nullptr;
+    if (!s || g.record(id)->kind == Kind::Printer) return s;
     std::unique_ptr<Surface> flat = scratch();
     if (!flat) return s;
     const QSize size = s->size();
@@ -119,7 +122,7 @@ Surface* Drawing::flattened(ObjId id) {
 
 void Drawing::changed(ObjId id) {
     Surface* s = existing(id);
-    if (!s) return;
+    if (!s || !s->image()) return;
     g.backend().showSurface(id, s->image());
     // The main window appears with the first drawing on it, as with the first control.
     const gui::ObjectRecord* r = g.record(id);

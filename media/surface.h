@@ -60,9 +60,13 @@ public:
 
     // Picture files. load: false with *reason (the reader's words) when the
     // file is no picture it can read. encode: the picture over `background`
-    // as PNG, JPEG or BMP bytes (format "png", "jpeg", "bmp"); empty on failure.
+    // as PNG, JPEG or BMP bytes (format "png", "jpeg", "bmp"; a background above
+    // 0xFFFFFF keeps the transparency); empty on failure.
     virtual bool load(const QString& path, int iconSize, QString* reason) = 0;
     virtual QByteArray encode(const char* format, quint32 background, int quality, bool progressive) const = 0;
+    // A picture from the bytes of a picture file (an icon taken out of a
+    // program file), scaled to size x size when size > 0.
+    virtual bool loadData(const QByteArray& bytes, int size, QString* reason) = 0;
 
     // The standard turtle, turned to a heading (degrees counter-clockwise, 90 up).
     virtual void makeTurtle(double heading) = 0;

@@ -1,4 +1,5 @@
 #include "gui/model/model_backend.h"
+#include "gui/print_client.h"
 #include "gui/picture_ref.h"
 #include "platform/paths.h"
 #include "gui/window_styles.h"
@@ -58,7 +59,8 @@ int keyCodeOfName(const QString& name) {
 
 ModelBackend::ModelBackend() { real_.start(); }
 
-ModelBackend::~ModelBackend() = default;
+// A document being written is finished before the objects go.
+ModelBackend::~ModelBackend() { finishPrinting(); }
 
 // Whether the script is waiting for events: an event loop runs (a wait, a
 // modal window), as opposed to a single pass of pending events.

@@ -24,6 +24,11 @@ class QTimer;
 
 namespace vks::gui {
 
+class PrintClient;
+namespace print {
+struct Answer;
+}
+
 // One scripted user action (see gui/model/event_script.h for the text form).
 struct ScriptedEvent {
     qint64 at = -1;      // virtual milliseconds since the start; -1: as soon as events run
@@ -85,7 +90,17 @@ public:
     void wait(int millis, const std::function<bool()>& done) override;
     bool eventsPossible() const override;
     QString clipboardText() const override { return clipboard_; }
-    void setClipboardText(const QString& text) override { clipboard_ = text; }
+    void setClipboardText(const QString& text) override {
+        clipboard_ = text;
+        clipboardPicture_.clear();
+    }
+    // The headless clipboard holds a picture too (a text put there replaces
+    // it, as on a desktop, and the other way round).
+    QByteArray clipboardPicture() const override { return clipboardPicture_; }
+    void setClipboardPicture(const QByteArray& png) override {
+        clipboardPicture_ = png;
+        clipboard_.clear();
+    }
     QPoint cursorPos() const override { return QPoint(); }
     QStringList fontFamilies() const override;
     // (gui/model/model_object_io.cpp) Headless there is no one to press the
@@ -136,7 +151,26 @@ public:
     // Puts the docked objects inside a resized object back on their edges.
     void redock(ObjId parent);
 
+    // ---- printing through the print helper (gui/model/model_printing.cpp):
+    // texts, pictures and drawings as with windows; documents are finished
+    // by the helper while the run goes on, and at the latest when it ends.
+    QStringList printerNames() const override;
+    QString printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) override;
+    QString printObject(const PrinterSetup& setup, ObjId id) override;
+    QString printPicture(const PrinterSetup& setup, const QByteArray& png) override;
+    QString printDrawing(const PrinterSetup& setup, const PrintDrawing& drawing, QPointF* after) override;
+    QString endDocument() override;
+    bool documentOpen() const override { return documentOpen_; }
+    int currentPage() const override { return page_; }
+    QString finishPrinting() override;
+
 private:
+    QString printAnswer(const print::Answer& a);
+    mutable std::unique_ptr<PrintClient> printing_;
+    mutable QStringList printers_;
+    bool documentOpen_ = false;
+    int page_ = 0;
+    QByteArray clipboardPicture_;
     struct Obj {
         ObjId parent = 0;
         Rect geometry;

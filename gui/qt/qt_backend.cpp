@@ -74,7 +74,7 @@ Qt::CursorShape cursorShape(int n) {
 
 }  // namespace
 
-QtBackend::QtBackend() : filter_(std::make_unique<RelayFilter>(*this)) {}
+QtBackend::QtBackend() : printing_(std::make_unique<PrintSession>()), filter_(std::make_unique<RelayFilter>(*this)) {}
 
 QtBackend::~QtBackend() {
     // A document still open is finished: its pages are not lost.

@@ -18,7 +18,7 @@ class QTextDocument;
 namespace vks::gui {
 
 class RelayFilter;
-class PrintJob;
+class PrintSession;
 class TrayIcon;
 
 
@@ -77,6 +77,10 @@ public:
     bool eventsPossible() const override;
     QString clipboardText() const override;
     void setClipboardText(const QString& text) override;
+    // gui/qt/qt_screen_pictures.cpp
+    QByteArray clipboardPicture() const override;
+    void setClipboardPicture(const QByteArray& png) override;
+    QByteArray screenPicture(bool activeWindow) const override;
     QPoint cursorPos() const override;
     QStringList fontFamilies() const override;
     // gui/qt/qt_find_save.cpp
@@ -108,8 +112,9 @@ public:
     QStringList printerNames() const override;
     QString printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) override;
     QString printObject(const PrinterSetup& setup, ObjId id) override;
+    QString printPicture(const PrinterSetup& setup, const QByteArray& png) override;
+    QString printDrawing(const PrinterSetup& setup, const PrintDrawing& drawing, QPointF* after) override;
     QString endDocument() override;
-    QString printRichText(const QTextDocument& doc);
     bool documentOpen() const override;
     int currentPage() const override;
 
@@ -132,10 +137,9 @@ private:
         QHash<int, QPointer<QMenu>> menus;
         QHash<int, QPointer<QAction>> actions;
     };
-    QString openDocument(const PrinterSetup& setup);
     QHash<ObjId, MenuEntries> menus_;
     std::unique_ptr<TrayIcon> tray_;
-    std::unique_ptr<PrintJob> job_;
+    std::unique_ptr<PrintSession> printing_;
     QHash<ObjId, Item> items_;
     PropertyStore props_;
     std::unique_ptr<RelayFilter> filter_;

@@ -9,6 +9,7 @@
 
 #include "gui/dock_layout.h"
 #include "gui/picture_ref.h"
+#include "gui/program_icons.h"
 
 namespace vks::gui {
 namespace {
@@ -116,6 +117,16 @@ void startControlMove(QWidget* w) {
 bool loadPictureRef(const QString& text, QPixmap* out) {
     const PictureRef ref = parsePictureRef(text);
     if (ref.path.isEmpty() || !QFileInfo(ref.path).isFile()) return false;
+    if (isProgramFile(ref.path)) {
+        // An icon of a program file, 32 x 32 unless 小 asks for 16 x 16.
+        const int size = ref.iconSize == 16 ? 16 : 32;
+        QByteArray ico;
+        QImage icon;
+        if (programIcon(ref.path, std::max(ref.number, 0), size, &ico) != IconResult::Found || !icon.loadFromData(ico))
+            return false;
+        *out = QPixmap::fromImage(icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return true;
+    }
     QImageReader reader(ref.path);
     if (ref.number > 0 && !reader.jumpToImage(ref.number)) return false;
     QImage image = reader.read();

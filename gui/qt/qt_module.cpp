@@ -12,6 +12,6 @@ std::unique_ptr<FrontEnd> createFrontEnd() { return std::make_unique<QtFrontEnd>
 
 extern "C" const vks::gui::QtModule* vakusuQtModule() {
     using namespace vks::gui;
-    static const QtModule module{&createGuiApplication, &createFrontEnd, &installQtObjects, &askScriptFile};
+    static const QtModule module{&createGuiApplication, &createFrontEnd, &installQtObjects, &askScriptFile, &runPrintHelper};
     return &module;
 }

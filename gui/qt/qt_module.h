@@ -14,11 +14,16 @@ class FrontEnd;
 
 namespace vks::gui {
 
+int runPrintHelper();
+
 struct QtModule {
     std::unique_ptr<QCoreApplication> (*createGuiApplication)(int& argc, char** argv);
     std::unique_ptr<FrontEnd> (*createFrontEnd)();
     void (*installQtObjects)(VKS& engine);
     QString (*askScriptFile)();
+    // The print helper of a run without windows (gui/print_protocol.h), in
+    // an application made by createGuiApplication; its exit status.
+    int (*runPrintHelper)();
 };
 
 }  // namespace vks::gui

@@ -1,7 +1,8 @@
 // Printing with the toolkit's print support: the system's printers (CUPS)
 // and PDF files. Text is wrapped to the page and flows onto new pages;
 // windows and pictures print as what they show.
-#include <QApplication>
+#include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QPrinterInfo>
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
@@ -62,7 +63,9 @@ void applySetup(QPrinter& printer, const PrinterSetup& s) {
     if (s.resolution > 0) printer.setResolution(s.resolution);
 }
 
-QStringList QtBackend::printerNames() const {
+QStringList QtBackend::printerNames() const { return systemPrinterNames(); }
+
+QStringList systemPrinterNames() {
     QStringList names = QPrinterInfo::availablePrinterNames();
     const QString preferred = QPrinterInfo::defaultPrinterName();
     if (names.removeAll(preferred) > 0) names.prepend(preferred);
@@ -71,7 +74,9 @@ QStringList QtBackend::printerNames() const {
     return names;
 }
 
-QString QtBackend::openDocument(const PrinterSetup& setup) {
+namespace {
+
+QString openJob(std::unique_ptr<PrintJob>& slot, const PrinterSetup& setup) {
     auto job = std::make_unique<PrintJob>();
     applySetup(job->printer, setup);
     if (setup.name == u"PDF") {
@@ -85,9 +90,28 @@ QString QtBackend::openDocument(const PrinterSetup& setup) {
     }
     const double zoom = std::max(1, setup.zoom) / 100.0;
     job->painter.scale(zoom, zoom);
-    job_ = std::move(job);
+    slot = std::move(job);
     return QString();
 }
+
+QString stateOf(const PrintJob& job) {
+    if (job.printer.printerState() == QPrinter::Error) return QStringLiteral("印刷中にエラーが起きました。");
+    return QString();
+}
+
+QFont fontOf(const PrintFont& font) {
+    QFont f = font.name.isEmpty() ? QGuiApplication::font() : QFont(font.name);
+    f.setPointSizeF(font.size > 0 ? font.size : 10);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strike);
+    return f;
+}
+
+constexpr auto kNoNewPage = "新しいページを始められません。";
+
+}  // namespace
 
 QSizeF PrintJob::area() const {
     const double zoom = painter.transform().m11() > 0 ? painter.transform().m11() : 1;
@@ -101,20 +125,18 @@ bool PrintJob::nextPage() {
     return true;
 }
 
-QString QtBackend::printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) {
-    if (!job_) {
-        if (QString why = openDocument(setup); !why.isEmpty()) return why;
-    }
+QString PrintSession::open(const PrinterSetup& setup) {
+    if (job_) return QString();
+    return openJob(job_, setup);
+}
+
+QString PrintSession::text(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) {
+    if (QString why = open(setup); !why.isEmpty()) return why;
     PrintJob& job = *job_;
     QPainter& p = job.painter;
     const double width = job.area().width(), height = job.area().height();
-    if (newPage && !job.nextPage()) return QStringLiteral("新しいページを始められません。");
-    QFont f = font.name.isEmpty() ? QApplication::font() : QFont(font.name);
-    f.setPointSizeF(font.size > 0 ? font.size : 10);
-    f.setBold(font.bold);
-    f.setItalic(font.italic);
-    f.setUnderline(font.underline);
-    f.setStrikeOut(font.strike);
+    if (newPage && !job.nextPage()) return QString::fromUtf8(kNoNewPage);
+    const QFont f = fontOf(font);
     p.setFont(f);
     p.setPen(colorOf(font.color));
     QString body = text;
@@ -135,70 +157,121 @@ QString QtBackend::printText(const PrinterSetup& setup, const QString& text, con
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             // A line that does not fit the rest of the page begins the next one.
-            if (job.y + line.height() > height && job.y > 0 && !job.nextPage())
-                return QStringLiteral("新しいページを始められません。");
+            if (job.y + line.height() > height && job.y > 0 && !job.nextPage()) return QString::fromUtf8(kNoNewPage);
             line.draw(&p, QPointF(0, job.y - line.y()));
             job.y += line.height();
         }
     }
-    if (job.printer.printerState() == QPrinter::Error) return QStringLiteral("印刷中にエラーが起きました。");
-    return QString();
+    return stateOf(job);
 }
 
-QString QtBackend::printObject(const PrinterSetup& setup, ObjId id) {
-    QWidget* w = items_.value(id).kind == Kind::Window ? containerWidget(id) : widget(id);
-    if (!w) return QStringLiteral("印刷するものがありません。");
-    if (auto* rich = dynamic_cast<RichTextEdit*>(w)) {
-        if (!job_) {
-            if (QString why = openDocument(setup); !why.isEmpty()) return why;
-        }
-        return printRichText(*rich->document());
-    }
-    const QPixmap picture = w->grab();
-    if (!job_) {
-        if (QString why = openDocument(setup); !why.isEmpty()) return why;
-    }
+QString PrintSession::image(const PrinterSetup& setup, const QImage& picture, double screenDpi) {
+    if (QString why = open(setup); !why.isEmpty()) return why;
     PrintJob& job = *job_;
     const double width = job.area().width(), height = job.area().height();
     // As large as on the screen, smaller when the page is smaller.
-    const double screenDpi = w->logicalDpiX() > 0 ? w->logicalDpiX() : 96;
-    double scale = job.printer.resolution() / screenDpi;
+    const double scale = job.printer.resolution() / (screenDpi > 0 ? screenDpi : 96);
     QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatio() * scale;
     if (size.width() > width || size.height() > height - job.y) {
         size.scale(QSizeF(width, std::max(height - job.y, height / 4)), Qt::KeepAspectRatio);
     }
-    if (job.y + size.height() > height && job.y > 0 && !job.nextPage())
-        return QStringLiteral("新しいページを始められません。");
-    job.painter.drawPixmap(QRectF(QPointF(0, job.y), size), picture, QRectF(picture.rect()));
+    if (job.y + size.height() > height && job.y > 0 && !job.nextPage()) return QString::fromUtf8(kNoNewPage);
+    job.painter.drawImage(QRectF(QPointF(0, job.y), size), picture, QRectF(picture.rect()));
     job.y += size.height();
-    return QString();
+    return stateOf(job);
 }
 
 // A rich-text box's text with its formatting: a copy of its document laid
 // out for the page (the box and its selection stay as they are), from a new
 // page when something is printed already.
-QString QtBackend::printRichText(const QTextDocument& source) {
+QString PrintSession::richText(const PrinterSetup& setup, const QTextDocument& source) {
+    if (QString why = open(setup); !why.isEmpty()) return why;
     PrintJob& job = *job_;
     const double width = job.area().width(), height = job.area().height();
     std::unique_ptr<QTextDocument> doc(source.clone());
     doc->documentLayout()->setPaintDevice(&job.printer);
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, height));
-    if (job.y > 0 && !job.nextPage()) return QStringLiteral("新しいページを始められません。");
+    if (job.y > 0 && !job.nextPage()) return QString::fromUtf8(kNoNewPage);
     const int pages = doc->pageCount();
     for (int i = 0; i < pages; ++i) {
-        if (i > 0 && !job.nextPage()) return QStringLiteral("新しいページを始められません。");
+        if (i > 0 && !job.nextPage()) return QString::fromUtf8(kNoNewPage);
         job.painter.save();
         job.painter.translate(0, -i * height);
         doc->drawContents(&job.painter, QRectF(0, i * height, width, height));
         job.painter.restore();
     }
     job.y = doc->size().height() - (pages - 1) * height;
-    if (job.printer.printerState() == QPrinter::Error) return QStringLiteral("印刷中にエラーが起きました。");
-    return QString();
+    return stateOf(job);
 }
 
-QString QtBackend::endDocument() {
+// The drawing words on the printer: points on the page, whatever the
+// printer's resolution; text in the printer's font at its own size.
+QString PrintSession::drawing(const PrinterSetup& setup, const PrintDrawing& d, QPointF* after) {
+    if (QString why = open(setup); !why.isEmpty()) return why;
+    PrintJob& job = *job_;
+    QPainter& p = job.painter;
+    const double dots = job.printer.resolution() / 72.0;
+    const QColor color = QColor(QRgb(d.rgb | 0xFF000000u));
+    p.save();
+    if (d.shape == PrintDrawing::Text) {
+        const QFont f = fontOf(d.font);
+        const QFontMetricsF metrics(f, &job.printer);
+        p.setFont(f);
+        p.setPen(color);
+        QString body = d.text;
+        body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        const QStringList lines = body.split(u'\n');
+        double y = d.y;
+        for (const QString& line : lines) {
+            p.drawText(QPointF(d.x * dots, y * dots + metrics.ascent()), line);
+            y += metrics.height() / dots;
+        }
+        if (after) {
+            *after = lines.size() == 1 ? QPointF(d.x + metrics.horizontalAdvance(lines[0]) / dots, d.y) : QPointF(d.x, y);
+        }
+        p.restore();
+        return stateOf(job);
+    }
+    p.scale(dots, dots);
+    QPen pen(color);
+    pen.setWidthF(std::max(d.width, 0.1));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    switch (d.shape) {
+    case PrintDrawing::Line: p.drawLine(QPointF(d.x, d.y), QPointF(d.x2, d.y2)); break;
+    case PrintDrawing::Ellipse:
+        if (d.filled) p.setBrush(color);
+        p.drawEllipse(QRectF(d.x, d.y, d.x2, d.y2).normalized());
+        break;
+    case PrintDrawing::Box: {
+        const QRectF r = QRectF(QPointF(d.x, d.y), QPointF(d.x2, d.y2)).normalized();
+        if (d.filled) p.fillRect(r, color);
+        else p.drawRect(r);
+        break;
+    }
+    case PrintDrawing::Dot: {
+        const double r = std::max(d.width, 1.0) / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(d.x, d.y), r, r);
+        break;
+    }
+    case PrintDrawing::Picture: {
+        const QImage picture = QImage::fromData(d.picture, "PNG");
+        const QRect part = d.part.isEmpty() ? picture.rect() : d.part.intersected(picture.rect());
+        if (!picture.isNull() && !part.isEmpty() && d.x2 > 0 && d.y2 > 0)
+            p.drawImage(QRectF(d.x, d.y, d.x2, d.y2), picture, QRectF(part));
+        break;
+    }
+    case PrintDrawing::Text: break;
+    }
+    p.restore();
+    return stateOf(job);
+}
+
+QString PrintSession::end() {
     if (!job_) return QString();
     std::unique_ptr<PrintJob> job = std::move(job_);
     job->painter.end();
@@ -206,8 +279,34 @@ QString QtBackend::endDocument() {
     return QString();
 }
 
-bool QtBackend::documentOpen() const { return job_ != nullptr; }
+int PrintSession::page() const { return job_ ? job_->page : 0; }
 
-int QtBackend::currentPage() const { return job_ ? job_->page : 0; }
+QString QtBackend::printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) {
+    return printing_->text(setup, text, font, newPage);
+}
+
+QString QtBackend::printObject(const PrinterSetup& setup, ObjId id) {
+    QWidget* w = items_.value(id).kind == Kind::Window ? containerWidget(id) : widget(id);
+    if (!w) return QStringLiteral("印刷するものがありません。");
+    if (auto* rich = dynamic_cast<RichTextEdit*>(w)) return printing_->richText(setup, *rich->document());
+    const QPixmap picture = w->grab();
+    return printing_->image(setup, picture.toImage(), w->logicalDpiX());
+}
+
+QString QtBackend::printPicture(const PrinterSetup& setup, const QByteArray& png) {
+    const QImage picture = QImage::fromData(png, "PNG");
+    if (picture.isNull()) return QStringLiteral("印刷する絵を読めません。");
+    return printing_->image(setup, picture, 96);
+}
+
+QString QtBackend::printDrawing(const PrinterSetup& setup, const PrintDrawing& drawing, QPointF* after) {
+    return printing_->drawing(setup, drawing, after);
+}
+
+QString QtBackend::endDocument() { return printing_->end(); }
+
+bool QtBackend::documentOpen() const { return printing_->isOpen(); }
+
+int QtBackend::currentPage() const { return printing_->page(); }
 
 }  // namespace vks::gui

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSystemTrayIcon>
+#include <memory>
+
+class QTextDocument;
 
 #include "gui/backend.h"
 
@@ -21,6 +24,24 @@ public:
     bool nextPage();
 };
 
+// The document of a run, written page by page as the print statements come:
+// texts flow down the page, pictures follow them, drawings land where they
+// are aimed. Each answers the reason when it fails, empty when done.
+class PrintSession {
+public:
+    QString text(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage);
+    QString image(const PrinterSetup& setup, const QImage& picture, double screenDpi);
+    QString richText(const PrinterSetup& setup, const QTextDocument& doc);
+    QString drawing(const PrinterSetup& setup, const PrintDrawing& drawing, QPointF* after);
+    QString end();
+    bool isOpen() const { return job_ != nullptr; }
+    int page() const;
+
+private:
+    QString open(const PrinterSetup& setup);
+    std::unique_ptr<PrintJob> job_;
+};
+
 class TrayIcon {
 public:
     QSystemTrayIcon icon;
@@ -34,6 +55,8 @@ namespace vks::gui {
 // Paper numbers as scripts know them and the toolkit's page sizes.
 QPageSize pageSizeOf(int paper);
 int paperOf(const QPageSize& size);
+// The system's printers, the preferred one first, and "PDF" last.
+QStringList systemPrinterNames();
 // Sets a printer as the settings say (not the output file).
 void applySetup(QPrinter& printer, const PrinterSetup& setup);
 

@@ -197,10 +197,23 @@ public:
         return true;
     }
 
+    bool loadData(const QByteArray& bytes, int size, QString* reason) override {
+        QImage picture = QImage::fromData(bytes);
+        if (picture.isNull()) {
+            if (reason) *reason = QStringLiteral("絵を読めません。");
+            return false;
+        }
+        if (size > 0 && picture.size() != QSize(size, size))
+            picture = picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image_ = picture.convertToFormat(kFormat);
+        return true;
+    }
+
     QByteArray encode(const char* format, quint32 background, int quality, bool progressive) const override {
-        QImage flat(image_.size(), QImage::Format_RGB32);
-        flat.fill(colorOf(background));
-        {
+        QImage flat = image_;
+        if (background <= 0xFFFFFF) {
+            flat = QImage(image_.size(), QImage::Format_RGB32);
+            flat.fill(colorOf(background));
             QPainter p(&flat);
             p.drawImage(0, 0, image_);
         }

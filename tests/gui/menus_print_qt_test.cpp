@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
@@ -253,6 +254,37 @@ TEST(PrintQt, WindowPrintsAsItsPicture) {
     // One picture on the page (two heading lines, then one line per picture).
     const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), answers.pdf}).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(images.size(), 3) << images.join(u'\n').toStdString();
+}
+
+// The drawing words aimed at the printer draw on the page in points, as
+// shapes and text (no picture of them), and the document is one page.
+TEST(PrintQt, DrawingWordsLandOnThePrintedPage) {
+    QTemporaryDir dir;
+    Answers answers;
+    answers.pdf = dir.filePath(QStringLiteral("draw.pdf"));
+    QtRun r;
+    r.start(QStringLiteral("場所は　プリンタ\r\n色は　赤\r\n10，10から100，50で塗りつぶして四角形\r\n"
+                         "色は　青\r\n位置は　300，400\r\n太さは　4\r\n前へ 100\r\n"
+                         "色は　黒\r\n「かきくけこ」を50，600へ書く\r\n「さしすせそ」を書く\r\n"
+                         "Ｘ＝カメの横\r\n「」を印刷\r\n"));
+    ASSERT_TRUE(QFileInfo::exists(answers.pdf)) << r.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(pdfInfo(answers.pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QString text = tool(QStringLiteral("pdftotext"), {answers.pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("かきくけこ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("さしすせそ"))) << text.toStdString();
+    // The second text went on after the first one, on the same line.
+    EXPECT_GT(r.engine.evalArg(QStringLiteral("Ｘ")).toDouble(), 50 + 5 * 9);
+    const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), answers.pdf}).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join(u'\n').toStdString();
+    // At 72 dots an inch a dot is a point.
+    tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), answers.pdf, dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.pixelColor(50, 30), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(300, 350), QColor(Qt::blue));
+    EXPECT_EQ(page.pixelColor(300, 250), QColor(Qt::white));
 }
 
 TEST(PrintQt, UnwritableFileAndUnprintableObjectAreReported) {
