@@ -11,17 +11,12 @@
 
 #include "engine/host/engine_host.h"
 #include "engine/vks.h"
+#include "test_application.h"
 
 namespace vks {
 namespace {
 
-void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "unit_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using test::ensureApplication;
 
 class RecordingFrontEnd : public FrontEnd {
 public:

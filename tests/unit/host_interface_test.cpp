@@ -8,19 +8,14 @@
 #include "engine/host/debugger.h"
 #include "engine/host/engine_host.h"
 #include "engine/vks.h"
+#include "test_application.h"
 #include "gui/model/headless.h"
 #include "language/statement.h"
 
 namespace vks {
 namespace {
 
-void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "unit_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using test::ensureApplication;
 
 class Boxes : public FrontEnd {
 public:
