@@ -583,8 +583,9 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
         return line.isEmpty() || line.back() == u'：' ? Step::Skip : Step::Run;
     };
     lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
-    if (Q_UNLIKELY(RunHooks::observer != nullptr))
-        observeProcedureEntered(*this, firstLine, procedureFrames, procedureDepth - 1);
+    // Whether a debugger watches is read once: it sees this body's start and end.
+    const bool watched = RunHooks::observer != nullptr;
+    if (Q_UNLIKELY(watched)) observeProcedureEntered(*this, firstLine, procedureFrames, procedureDepth - 1);
     int index = firstLine;
     if (compiled) {
         const RunningBody running(*this);
@@ -607,7 +608,7 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     eventObject = keptEvent;
     lastObject = keptLast;
     lastError.mode = keptMode;
-    if (Q_UNLIKELY(RunHooks::observer != nullptr)) observeProcedureLeft(*this);
+    if (Q_UNLIKELY(watched)) observeProcedureLeft(*this);
 }
 
 // "「太郎」を3で挨拶": a procedure whose parameters take particles that the
