@@ -285,6 +285,17 @@ def entry_session(home):
     c.finish()
 
 
+def missing_script_session(home):
+    c = Client(home)
+    c.request("initialize", {"adapterID": "vakusu"})
+    r = c.request("launch", {"program": os.path.join(home, "ない.vks"), "console": True})
+    check("a script that cannot be read is refused with a message", not r["success"] and "ない.vks" in r.get("message", ""), r)
+    r = c.request("launch", {"console": True})
+    check("a launch without program is refused", not r["success"] and "program" in r.get("message", ""), r)
+    c.request("disconnect")
+    check("the server ends after disconnect without a run", c.finish() == 0)
+
+
 def pause_session(home):
     path = write(home, "busy.vks", "Ｉに１から１００００００００まで繰り返す\n　Ｊ＝Ｉ\n繰り返し終わり\n")
     c = Client(home)
@@ -310,7 +321,7 @@ def pause_session(home):
 with tempfile.TemporaryDirectory(prefix="vks-dap-") as HOME:
     for d in ("tmp", "data", "config"):
         os.makedirs(os.path.join(HOME, d))
-    for session in (main_session, entry_session, pause_session):
+    for session in (main_session, entry_session, missing_script_session, pause_session):
         try:
             session(HOME)
         except AssertionError as e:
