@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 VAKUSU = os.path.abspath(sys.argv[1])
 TIMEOUT = 30
@@ -308,6 +309,24 @@ def pause_session(home):
     check("pause holds a busy script", s["reason"] == "pause" and top(c.stack())[0] == "busy.vks", c.stack())
     c.request("disconnect", {"terminateDebuggee": True})
     check("disconnect while held ends the script", c.finish() is not None)
+
+    # A script waiting for events runs no line: it is held where it waits.
+    path = write(home, "waits.vks", "タイマー1の時間は　100000\n待機\n手順は　タイマー1が時間になった\n終わり\n")
+    c = Client(home)
+    c.request("initialize", {"adapterID": "vakusu"})
+    c.request("launch", {"program": path, "console": True})
+    c.event("initialized")
+    c.request("configurationDone")
+    time.sleep(0.5)  # well inside 待機
+    c.request("pause", {"threadId": 1})
+    s = c.stopped()
+    check("pause holds a script that waits for events, at its 待機", s["reason"] == "pause" and
+          top(c.stack())[:2] == ("waits.vks", 2), c.stack())
+    c.request("continue", {"threadId": 1})
+    c.request("terminate")
+    c.event("terminated")
+    c.request("disconnect")
+    check("terminate ends a waiting script", c.finish() == 0)
 
     # The editor's window closes without a word: the server ends as well.
     c = Client(home)
