@@ -4,6 +4,7 @@
 #include "commands/power_request.h"
 #include "engine/event_wait.h"
 #include "engine/vks.h"
+#include "engine/host/engine_host.h"
 #include "language/numbers.h"
 
 namespace vks {
@@ -67,9 +68,9 @@ VKS_COMMAND(28, commandKeepOpen);
 
 // 報告: hands the value to the debugging host, when one is attached; otherwise nothing.
 void commandReport(VKS& e) {
-    if (e.runMode != 1 || !e.hostNotify) return;
+    if (e.runMode != 1 || !e.host) return;
     const QString value = e.evalArg(e.stmt.arg1);
-    e.hostNotify(QStringLiteral("報告"), value);  // the host's cancel answer does not matter here
+    e.host->notify(QStringLiteral("報告"), value);  // the host's cancel answer does not matter here
 }
 VKS_COMMAND(37, commandReport);
 

@@ -9,6 +9,7 @@
 
 #include "engine/access_value.h"
 #include "engine/console_frontend.h"
+#include "engine/dap/dap_server.h"
 #include "engine/packaged_program.h"
 #include "engine/settings_store.h"
 #include "engine/vks.h"
@@ -43,6 +44,7 @@ const char* kUsage =
     "  --safe            セキュリティ設定に従う（危険な命令を設定どおりに制限する）\n"
     "  --events=FILE     （テスト用）端末で実行するとき、FILE に書いた利用者の操作を再生する\n"
     "  --security=MODE   セキュリティ設定を保存する（on / off / ask）\n"
+    "  --dap             デバッガ（Debug Adapter Protocol）として標準入出力で編集ソフトとやり取りする\n"
     "  --package スクリプト.vks [ファイル...] -o プログラム\n"
     "                    スクリプトと添付ファイルを付けた実行ファイルを作る\n"
     "  --help            この説明を表示する\n";
@@ -87,6 +89,54 @@ int writePackageFrom(const QStringList& args) {
     return 0;
 }
 
+// The window front end for a run that wants windows; null for a run in the
+// terminal (said on stderr when windows were wanted but cannot be opened).
+const vks::gui::QtModule* openWindowModule(bool wanted) {
+    if (!wanted) return nullptr;
+    QString moduleError;
+    const vks::gui::QtModule* module = vks::guiModule(&moduleError);
+    if (!module) std::fprintf(stderr, "vakusu: ウィンドウを使えません（%s）。端末で実行します。\n", qUtf8Printable(moduleError));
+    return module;
+}
+
+// Gives the engine its front end and objects: windows, or the console with the
+// headless objects (playing an events file); false when that file cannot be read.
+bool setUpFrontEnd(vks::VKS& engine, const vks::gui::QtModule* windowModule, bool stopOnError,
+                   const QString& eventsFile, std::unique_ptr<vks::FrontEnd>* frontEnd, QString* error) {
+    if (windowModule) {
+        *frontEnd = windowModule->createFrontEnd();
+        windowModule->installQtObjects(engine);
+    } else {
+        *frontEnd = std::make_unique<vks::gui::HeadlessFrontEnd>(stopOnError, engine);
+        if (!vks::gui::installHeadless(engine, eventsFile, error)) return false;
+    }
+    engine.ui = frontEnd->get();
+    return true;
+}
+
+QString commandLineOf(const QStringList& args) {
+    QStringList quoted;
+    for (const QString& a : args) quoted.append(quoteArg(a));
+    return quoted.join(u' ');
+}
+
+// --dap: the script, its arguments and its front end come from the editor's launch request.
+int serveDebugAdapter(int argc, char** argv) {
+    // Lives to the end of the process: its threads may outlast main's objects.
+    auto* server = new vks::dap::Server;
+    vks::dap::LaunchArgs launch;
+    if (!server->waitForLaunch(&launch)) return 0;
+    const vks::gui::QtModule* windowModule = openWindowModule(vks::dap::wantsWindows(launch));
+    std::unique_ptr<QCoreApplication> app =
+        windowModule ? windowModule->createGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    vks::VKS engine;
+    std::unique_ptr<vks::FrontEnd> frontEnd;
+    QString error;
+    setUpFrontEnd(engine, windowModule, false, QString(), &frontEnd, &error);
+    engine.commandLineText = commandLineOf(launch.args);
+    return server->run(engine, launch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,18 +150,14 @@ int main(int argc, char** argv) {
         return module->runPrintHelper();
     }
     vks::gui::PrintClient::helperBuiltIn = true;
+    if (argc > 1 && std::string(argv[1]) == "--dap") return serveDebugAdapter(argc, argv);
     // A packaged program: the whole command line belongs to its script. The
     // unpacking folder and its guard are made before any thread starts.
     const QString packagedFile = vks::packagedExecutable();
     std::unique_ptr<vks::PackagedRun> packaged;
     if (!packagedFile.isEmpty()) packaged = std::make_unique<vks::PackagedRun>(packagedFile);
     // The window libraries are loaded only for a run with windows.
-    const vks::gui::QtModule* windowModule = nullptr;
-    if (wantsWindows(argc, argv)) {
-        QString moduleError;
-        windowModule = vks::guiModule(&moduleError);
-        if (!windowModule) std::fprintf(stderr, "vakusu: ウィンドウを使えません（%s）。端末で実行します。\n", qUtf8Printable(moduleError));
-    }
+    const vks::gui::QtModule* windowModule = openWindowModule(wantsWindows(argc, argv));
     const bool windows = windowModule != nullptr;
     std::unique_ptr<QCoreApplication> app =
         windows ? windowModule->createGuiApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
@@ -164,22 +210,13 @@ int main(int argc, char** argv) {
 
     vks::VKS engine;
     std::unique_ptr<vks::FrontEnd> frontEnd;
-    if (windows) {
-        frontEnd = windowModule->createFrontEnd();
-        windowModule->installQtObjects(engine);
-    } else {
-        frontEnd = std::make_unique<vks::gui::HeadlessFrontEnd>(stopOnError, engine);
-        QString eventsError;
-        if (!vks::gui::installHeadless(engine, eventsFile, &eventsError)) {
-            printErr(QStringLiteral("vakusu: 操作のファイル「%1」を読み込めません: %2").arg(eventsFile, eventsError));
-            return 2;
-        }
+    QString eventsError;
+    if (!setUpFrontEnd(engine, windows ? windowModule : nullptr, stopOnError, eventsFile, &frontEnd, &eventsError)) {
+        printErr(QStringLiteral("vakusu: 操作のファイル「%1」を読み込めません: %2").arg(eventsFile, eventsError));
+        return 2;
     }
-    engine.ui = frontEnd.get();
     engine.runMode = packaged ? 3 : 2;
-    QStringList quoted;
-    for (const QString& a : scriptArgs) quoted.append(quoteArg(a));
-    engine.commandLineText = quoted.join(u' ');
+    engine.commandLineText = commandLineOf(scriptArgs);
 
     if (packaged) {
         const QString title = engine.scriptTitle;

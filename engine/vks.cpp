@@ -11,6 +11,8 @@
 #include <exception>
 
 #include "engine/access_value.h"
+#include "engine/host/run_hooks.h"
+#include "engine/host/engine_host.h"
 #include "engine/plugin_hooks.h"
 #include "engine/settings_store.h"
 #include "gui/browser_verbs.h"
@@ -242,6 +244,13 @@ bool assignAtHand(VKS& e, const StatementPlan& plan) {
     return true;
 }
 
+// What follows "呼び出し元" and its "の" in a statement's object (all of it without "の").
+QString hostContent(const QString& arg1) {
+    const qsizetype at = arg1.indexOf(u"呼び出し元");
+    const qsizetype no = at >= 0 ? arg1.indexOf(u'の', at) : -1;
+    return no >= 0 ? arg1.mid(no + 1) : arg1;
+}
+
 void loadRecord(Statement& to, const Statement& from) {
     assignIfOther(to.source, from.source);
     assignIfOther(to.text, from.text);
@@ -382,7 +391,9 @@ Completion VKS::runPlan(const StatementPlan* plan) {
     }
     case StatementPlan::Kind::Command:
         loadRecord(stmt, plan->record);
-        if (plan->toHost) return {};  // no host is attached to a script run
+        // 呼び出し元のX を V: a notification named V with content X for the host; a
+        // host that refuses it lets the statement go on to the commands.
+        if (plan->toHost && (!host || host->notify(stmt.verb, hostContent(stmt.arg1)))) return {};
         if (PluginHooks::statement && PluginHooks::statement(*this, text)) return {};
         break;
     }
@@ -428,7 +439,8 @@ bool VKS::runProcedure(const QString& name, void* event) {
 const CompiledBody* VKS::procedureBody(const Procedure& called) {
     if (!called.compileTried) {
         called.compileTried = true;
-        called.compiled = compiledProcedureBody(*this, called.firstLine);
+        // While a debugger watches, every line runs through the line walk.
+        if (!RunHooks::observer) called.compiled = compiledProcedureBody(*this, called.firstLine);
     }
     return called.compiled.get();
 }
@@ -571,6 +583,9 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
         return line.isEmpty() || line.back() == u'：' ? Step::Skip : Step::Run;
     };
     lineCounter[1] = firstLine;  // from here on the procedure's own counter is the current one
+    // Whether a debugger watches is read once: it sees this body's start and end.
+    const bool watched = RunHooks::observer != nullptr;
+    if (Q_UNLIKELY(watched)) observeProcedureEntered(*this, firstLine, procedureFrames, procedureDepth - 1);
     int index = firstLine;
     if (compiled) {
         const RunningBody running(*this);
@@ -593,6 +608,7 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     eventObject = keptEvent;
     lastObject = keptLast;
     lastError.mode = keptMode;
+    if (Q_UNLIKELY(watched)) observeProcedureLeft(*this);
 }
 
 // "「太郎」を3で挨拶": a procedure whose parameters take particles that the
@@ -645,6 +661,8 @@ void VKS::doPause() {
         return;
     }
     engineState = 2;
+    // A host that wants the run held keeps this notification waiting.
+    if (host) host->notify(QStringLiteral("中断"), stmt.arg1);
 }
 
 void VKS::doStop() {

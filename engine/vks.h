@@ -20,6 +20,7 @@
 
 namespace vks {
 
+class EngineHost;
 struct StatementPlan;
 struct ExprPlan;
 struct NameRef;
@@ -226,6 +227,14 @@ public:
         v.absent_ = true;
     }
     quint64 stamp() const { return stamp_; }
+    // Calls f(const Variable&) for every variable (removed ones are passed over),
+    // in no particular order.
+    template <class F>
+    void forEach(F&& f) const {
+        for (const auto& entry : *map_) {
+            if (!entry.second.absent_) f(entry.second);
+        }
+    }
     // No variable (places of removed ones do not count).
     bool isEmpty() const {
         for (const auto& entry : *map_) {
@@ -472,9 +481,8 @@ public:
     static void (*settingApplier)(VKS&, int code);
     // Told when a stop is requested (DoStop), so that waiting commands end at once.
     static void (*stopNotifier)(VKS&);
-    // The debugging host attached in run mode 1 (an editor): a notification with
-    // its name and content (報告, ...); false when the host cancels it. Empty when none.
-    std::function<bool(const QString& name, const QString& content)> hostNotify;
+    // The program driving this engine (engine/host/engine_host.h), or null.
+    EngineHost* host = nullptr;
 
     // Value texts, arithmetic texts and plain names as read (language/plans.h).
     std::unique_ptr<PlanCache<ExprPlan>> exprPlans;

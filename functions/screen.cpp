@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/host/engine_host.h"
 #include "engine/vks.h"
 #include "media/drawing.h"
 #include "gui/gui_objects.h"
@@ -152,8 +153,14 @@ void functionEnvironment(VKS& e) {
 }
 VKS_FUNCTION(215, functionEnvironment);
 
-// 起動中: "1" when another copy of the interpreter runs for this user.
+// 起動中: "1" when the host says the script runs, or another copy of the
+// interpreter runs for this user.
 void functionAlreadyRunning(VKS& e) {
+    // A host may say so itself (an editor running the script it debugs).
+    if (e.host && e.host->runningFlag()) {
+        e.functionResult = QStringLiteral("1");
+        return;
+    }
     e.functionResult = QStringLiteral("0");
 #if defined(Q_OS_LINUX)
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/plugin_hooks.h"
+#include "engine/host/engine_host.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
 #include "gui/plugin_objects.h"
@@ -59,6 +60,7 @@ struct Store {
     QHash<QString, std::shared_ptr<Instance>> fixed;     // by word
     QHash<ObjId, std::shared_ptr<Instance>> extended;    // by 拡張オブジェクト
     QSet<QString> failed;  // fixed words whose plug-in could not be made (reported once)
+    std::unique_ptr<EngineHost> ownHost;  // made for the plug-ins when no host drives the engine
 };
 
 void hostRunStatement(void* context, const char* statement) {
@@ -78,6 +80,35 @@ void hostReport(void* context, const char* message, int icon) {
     s->engine->reportError(QString::fromUtf8(message ? message : ""), i);
 }
 
+// The engine's host interface as plug-ins reach it: the engine's own host when
+// one drives it, else one made for the plug-ins (it answers no events).
+EngineHost& hostInterface(Store& s) {
+    if (!s.engine->host) s.ownHost = std::make_unique<EngineHost>(*s.engine);
+    return *s.engine->host;
+}
+
+const char* handOut(Store& s, const QString& text) {
+    s.evaluated = text.toUtf8();
+    return s.evaluated.constData();
+}
+
+const char* hostGetSetInfo(void* context, const char* item, const char* text) {
+    auto* s = static_cast<Store*>(context);
+    return handOut(*s, hostInterface(*s).getSetInfo(QString::fromUtf8(item ? item : ""), QString::fromUtf8(text ? text : "")));
+}
+
+const char* hostVariables(void* context, int kind) {
+    auto* s = static_cast<Store*>(context);
+    return handOut(*s, hostInterface(*s).forEditor(kind));
+}
+
+int hostErrorLine(void* context) { return hostInterface(*static_cast<Store*>(context)).errorLine(); }
+
+const char* hostErrorWord(void* context) {
+    auto* s = static_cast<Store*>(context);
+    return handOut(*s, hostInterface(*s).errorWord());
+}
+
 Store& storeOf(GuiObjects& g) {
     if (!g.pluginState) {
         auto s = std::make_shared<Store>();
@@ -88,6 +119,10 @@ Store& storeOf(GuiObjects& g) {
         s->host.run_statement = hostRunStatement;
         s->host.evaluate = hostEvaluate;
         s->host.report = hostReport;
+        s->host.get_set_info = hostGetSetInfo;
+        s->host.variables = hostVariables;
+        s->host.error_line = hostErrorLine;
+        s->host.error_word = hostErrorWord;
         g.pluginState = s;
     }
     return *static_cast<Store*>(g.pluginState.get());

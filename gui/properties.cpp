@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/host/engine_host.h"
 #include "engine/vks.h"
 #include "media/drawing.h"
 #include "gui/dialogs.h"
@@ -421,6 +422,13 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
             return read ? answer : QString();
         }
         if (QString answer; pluginProperty(read, head, word, value, quiet, &answer)) return read ? answer : QString();
+        if (head == u"呼び出し元") {
+            // The host answers; without one every read is empty and every value dropped.
+            EngineHost* host = e_.host;
+            if (read) return host ? host->request(word) : QString();
+            if (host) host->assign(word, value);
+            return QString();
+        }
         if (otherOwner(head)) {
             if (!SoundHooks::property) return kNo;
             return SoundHooks::property(e_, head, word, read, value);

@@ -1,4 +1,5 @@
 // Error reports, the setting item エラー, and the security gate.
+#include "engine/host/engine_host.h"
 #include "engine/vks.h"
 #include "language/numbers.h"
 #include "language/resources.h"
@@ -49,7 +50,14 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
                QString::number(lastError.number) + QStringLiteral("］");
     }
     if (engineState == 0 && stopping()) return 0;
-    const int answer = ui ? ui->errorBox(box, scriptTitle, buttons) : ButtonOk;
+    int answer = 99;
+    if (runMode == 1 && host && host->detailedErrors()) {
+        // An editor takes the report first and answers for the box; 99: show it.
+        host->notify(QStringLiteral("エラー"), box);
+        const QString reply = host->request(QStringLiteral("エラー"));
+        answer = isNumeric(reply) ? toInt32(toNumber(reply)) : ButtonOk;
+    }
+    if (answer == 99) answer = ui ? ui->errorBox(box, scriptTitle, buttons) : ButtonOk;
     if (answer == ButtonCancel) {
         doStop();
         engineState = 3;

@@ -7,6 +7,7 @@
 #pragma once
 #include <climits>
 
+#include "engine/host/run_hooks.h"
 #include "engine/vks.h"
 #include "language/completion.h"
 
@@ -52,6 +53,8 @@ template <class Rule>
         }
         if (step == Step::End) return {Flow::Normal, i};
         e.contextCounter() = i;
+        // A debugger may hold the run here, and may end it.
+        if (Q_UNLIKELY(RunHooks::observer != nullptr) && observeLine(e, i)) return Completion::stop();
         const Completion c = e.runLine(i);
         if (Q_UNLIKELY(e.stopping())) return Completion::stop();
         if (Q_LIKELY(c.flow == Flow::Normal)) {

@@ -292,7 +292,9 @@ Completion commandRepeat(VKS& e) {
 
     // Block form: the body runs from the next line to the matching end marker.
     // Kept while the loop runs: the program's lines may be scanned again meanwhile.
-    const std::shared_ptr<const CompiledBody> compiled = compiledLoopBody(e, first, end);
+    // While a debugger watches, every line runs through the line walk.
+    const std::shared_ptr<const CompiledBody> compiled =
+        RunHooks::observer ? nullptr : compiledLoopBody(e, first, end);
     Completion c;
     if (conditional && !endless && hasCounter && counter->plain && !e.plainWalk) {
         // The usual counted loop: the counter is read and stepped where it lies.

@@ -1,5 +1,6 @@
 #include "language/nested_run.h"
 
+#include "engine/host/run_hooks.h"
 #include "engine/vks.h"
 
 namespace vks {
@@ -18,7 +19,9 @@ void runNestedProgram(VKS& e, const QString& program, const QString& what) {
     e.includeMap.clear();
     e.lineCounter[1] = 0;
     ++e.nestedRunDepth;
+    if (RunHooks::observer) RunHooks::observer->programEntered(e, what);
     e.run(program, 0, QString(), -1);
+    if (RunHooks::observer) RunHooks::observer->programLeft(e);
     --e.nestedRunDepth;
     e.programLines = keptLines;
     e.includeMap = std::move(keptIncludes);

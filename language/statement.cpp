@@ -98,8 +98,18 @@ QString extractArg(Statement& st, const QString& particle) {
 QString extractArgsList(Statement& st, const QString& particles) {
     QString list = particles;
     list.replace(u'、', u',').replace(u'，', u',');
+    const QStringList marks = list.split(u',');
+    // Every particle is marked first, then each takes the part in front of it: an
+    // earlier particle's argument ends where a later one begins.
+    for (const QString& p : marks) extractArg(st, p);
     QStringList answers;
-    for (const QString& p : list.split(u',')) answers.append(extractArg(st, p));
+    for (const QString& p : marks) {
+        QString answer;
+        for (qsizetype k = 1; k < st.parts.size(); ++k) {
+            if (st.parts[k] == p) answer = trimSpaces(st.parts[k - 1]);
+        }
+        answers.append(answer);
+    }
     return answers.join(u',');
 }
 
@@ -190,6 +200,11 @@ StatementForm parseStatementText(const QString& text, Statement& st) {
 bool finishPropertyAssignment(VKS& engine) {
     const Statement& st = engine.stmt;
     if (!st.verb.contains(u'の')) return false;
+    // 呼び出し元のX は Y hands the value to the host; nothing is asked of it first.
+    if (st.verb.startsWith(u"呼び出し元の")) {
+        engine.writeProperty(st.verb, st.arg1);
+        return true;
+    }
     if (engine.readProperty(st.verb, true) == kNo) return false;
     engine.writeProperty(st.verb, st.arg1);
     return true;

@@ -49,7 +49,28 @@ typedef struct vakusu_host {
     const char* (*evaluate)(void* context, const char* expression);
     /* Shows a message to the user as the engine reports errors (icon: 16 error, 48 warning, 64 information). */
     void (*report)(void* context, const char* message, int icon);
+
+    /* Fields are only ever added here, at the end; an engine older than the
+     * plug-in may lack the newer ones: test with VAKUSU_HOST_HAS first. */
+
+    /* The engine's host items by name, as an editor driving the engine reads and
+     * sets them: "変数" (the value of an expression), "手順" (runs the procedure
+     * named by text), "動詞" and "引数" (the statement running now), "分割",
+     * "カンマ", "色", "バージョン" ... Unknown items answer "". The text stays
+     * valid until the next call. */
+    const char* (*get_set_info)(void* context, const char* item, const char* text);
+    /* The variables as an editor lists them: kind 1 every global variable as
+     * "◆", name, CR LF, value, CR LF; kind 3 the running procedure's own names
+     * (each with TAB "手順内のみ" CR LF CR LF), then the global names. */
+    const char* (*variables)(void* context, int kind);
+    /* The line of the statement that ran last (1-based), and the word of the last error. */
+    int (*error_line)(void* context);
+    const char* (*error_word)(void* context);
 } vakusu_host;
+
+/* Whether the engine's table has a field (for fields after report). */
+#define VAKUSU_HOST_HAS(host, field) \
+    ((host)->size >= offsetof(vakusu_host, field) + sizeof((host)->field) && (host)->field != NULL)
 
 /* The host picture box of a visual plug-in. */
 typedef struct vakusu_box {

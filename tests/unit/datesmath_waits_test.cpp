@@ -9,18 +9,14 @@
 
 #include <ctime>
 
+#include "engine/host/engine_host.h"
 #include "engine/vks.h"
+#include "test_application.h"
 
 namespace vks {
 namespace {
 
-void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "unit_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+using test::ensureApplication;
 
 class RecordingFrontEnd : public FrontEnd {
 public:
@@ -124,19 +120,23 @@ TEST(Waits, IdleEndsTheRunWhenNothingCanRaiseAnEvent) {
 
 TEST(Report, ReachesOnlyAnAttachedDebuggingHost) {
     Engine x;
-    QList<QPair<QString, QString>> notes;
-    x.e.hostNotify = [&](const QString& name, const QString& content) {
-        notes.append({name, content});
-        return false;  // a cancel answer changes nothing
-    };
+    struct Notes : HostEvents {
+        QList<QPair<QString, QString>> seen;
+        void hostNotify(bool& cancel, const QString& content, const QString& name) override {
+            seen.append({name, content});
+            cancel = true;  // a cancel answer changes nothing
+        }
+    } notes;
+    EngineHost host(x.e);
+    host.setEvents(&notes);
     x.e.runMode = 2;
     x.run(QStringLiteral("「あ」＆「い」を報告"));
-    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_TRUE(notes.seen.isEmpty());
     x.e.runMode = 1;
     x.run(QStringLiteral("「あ」＆「い」を報告\r\n「後」を表示"));
-    ASSERT_EQ(notes.size(), 1);
-    EXPECT_EQ(notes[0].first, QStringLiteral("報告"));
-    EXPECT_EQ(notes[0].second, QStringLiteral("あい"));
+    ASSERT_EQ(notes.seen.size(), 1);
+    EXPECT_EQ(notes.seen[0].first, QStringLiteral("報告"));
+    EXPECT_EQ(notes.seen[0].second, QStringLiteral("あい"));
     EXPECT_EQ(x.ui.boxes, QStringList{QStringLiteral("後")});
 }
 
