@@ -483,7 +483,7 @@ bool VKS::runProcedureCopied(const Procedure& called, const QList<Value>* args, 
         enterFrame();
         for (qsizetype i = 0; i < params.size(); ++i) {
             Variable& v = localSlot(*params[i]->ref, params[i]->name);
-            if (i < args->size()) v.setValue((*args)[i]);
+            if (i < args->size()) storeHandedOn(v, (*args)[i]);
             else v.setText(QString());
         }
         runProcedureBody(firstLine, compiled.get(), event);
@@ -542,7 +542,7 @@ bool VKS::runProcedureWith(const Procedure& called, const Value* args, size_t co
     size_t i = 0;
     for (const ProcedureParam& p : called.paramList) {
         Variable& v = localSlot(*p.ref, p.name);
-        if (i < count) v.setValue(args[i]);
+        if (i < count) storeHandedOn(v, args[i]);
         else v.setText(QString());
         ++i;
     }

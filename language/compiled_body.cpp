@@ -84,6 +84,8 @@ struct Op {
     const NameRef* target = nullptr;
     const QString* targetName = nullptr;
     NumCode value;
+    // Assign of "X＝X op Y", Y a number or a plain name: X is found once.
+    bool updatesTarget = false;
     QString text;  // AssignText
     std::unique_ptr<BlockCode> block;
 };
@@ -231,6 +233,11 @@ private:
             return false;
         }
         op.kind = Op::Kind::Assign;
+        const std::vector<NumStep>& steps = op.value.steps;
+        op.updatesTarget = steps.size() == 3 && steps[0].kind == NumStep::Kind::Variable &&
+                           steps[0].plan->ref.key == op.target->key &&
+                           (steps[1].kind == NumStep::Kind::Number || steps[1].kind == NumStep::Kind::Variable) &&
+                           steps[2].kind == NumStep::Kind::Operator;
         return true;
     }
 
@@ -343,6 +350,7 @@ private:
     Completion run(const Op& op) {
         switch (op.kind) {
         case Op::Kind::Assign: {
+            if (op.updatesTarget && update(op)) return {};
             double value = 0;
             evaluate(op.value, &value, false);
             Variable* v = e_.findVariable(*op.target);
@@ -358,6 +366,24 @@ private:
             return e_.runLine(op.line);
         }
         return {};
+    }
+
+    // "X＝X op Y" where X and Y (when a name) are variables: X is read and
+    // written where it lies. False (nothing done) when either is missing.
+    [[gnu::always_inline]] bool update(const Op& op) {
+        Variable* x = e_.findVariable(*op.target);
+        if (!x) return false;
+        const NumStep& y = op.value.steps[1];
+        double right;
+        if (y.kind == NumStep::Kind::Number) {
+            right = y.number;
+        } else if (const Variable* v = e_.findVariable(y.plan->ref)) {
+            right = v->number();
+        } else {
+            return false;
+        }
+        x->setNumber(applyOperator(op.value.steps[2].op, x->number(), right));
+        return true;
     }
 
     // ---- blocks, as the block walk runs them

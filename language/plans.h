@@ -210,11 +210,7 @@ inline const Procedure* VKS::procedureOf(const ExprPlan& p) {
         break;
     case ExprPlan::Kind::Name:
         if (!p.embeds && p.args.isEmpty()) {
-            if (const Variable* v = e.findVariable(p.ref)) {
-                Value value;
-                value.assign(*v);
-                return value;
-            }
+            if (const Variable* v = e.findVariable(p.ref)) return v->isExact() ? Value::of(v->exact()) : Value(v->text());
         }
         break;
     default:

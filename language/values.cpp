@@ -376,7 +376,7 @@ const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     if (!p.args.isEmpty()) {
         // The procedure's own name holds the arguments while it runs.
         if (count == 1) {
-            if (p.ref.plain) variableSlot(p.ref, name).setValue(args[0]);
+            if (p.ref.plain) storeHandedOn(variableSlot(p.ref, name), args[0]);
             else setVariable(name, args[0].text());
         } else {
             QStringList escaped;
@@ -393,7 +393,7 @@ const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
     Value value;
     Variable* v = findVariable(p.ref);
-    if (v) value.assign(*v);
+    if (v) value = handedOn(*v);
     // Not found at all: the program has no variable of that name to remove.
     if (v) removeGlobal(p.ref);
     return value;
