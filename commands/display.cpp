@@ -1,6 +1,7 @@
 // 表示: a message box, or a window shown by name.
 #include "engine/vks.h"
 #include "language/numbers.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -26,7 +27,7 @@ void commandShow(VKS& e) {
     const QString style = e.stmt.arg3;
     // A variable or function whose name begins like a window kind (ウィンドウ幅,
     // ウィンドウズフォルダ) is a value to show, not a window.
-    const bool window = namesWindow(subject) && e.getVariable(subject) == kNo && !functionTable().find(subject);
+    const bool window = namesWindow(subject) && !variableText(e, subject) && !functionTable().find(subject);
     if (!window) {
         const QString message = e.evalArg(subject);
         if (e.abortFlag) return;  // the run was ended while the value was evaluated

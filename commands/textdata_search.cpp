@@ -4,6 +4,7 @@
 #include "engine/vks.h"
 #include "language/lists.h"
 #include "language/regex.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -13,9 +14,8 @@ namespace {
 void commandSearch(VKS& e) {
     const QString from = extractArg(e.stmt, QStringLiteral("から"));
     const QString soughtText = e.stmt.arg1;
-    const QString list = from.isEmpty() ? kNo : e.getVariable(from);
-    if (list != kNo) {
-        QString normal = list;
+    if (const std::optional<QString> list = variableText(e, from)) {
+        QString normal = *list;
         normal.replace(u'、', u',').replace(u'，', u',');
         if (normal.contains(u',')) {
             const QString sought = e.evalArg(soughtText);

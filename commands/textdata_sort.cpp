@@ -13,6 +13,7 @@
 #include "language/lists.h"
 #include "language/numbers.h"
 #include "language/readings.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -178,15 +179,15 @@ void commandSort(VKS& e) {
     const QString orderText = e.stmt.arg2;
     QString name = target;
     int column = 1;
-    QString text = e.getVariable(target);
-    if (text == kNo) {
+    std::optional<QString> found = variableText(e, target);
+    if (!found) {
         const qsizetype no = findLastOutside(target, u"の");
         if (no == 0) return;
         name = target.left(no - 1);
         QString columnText = target.mid(no);
         if (columnText.endsWith(QStringLiteral("列目"))) columnText.chop(2);
-        text = e.getVariable(name);
-        if (text == kNo) return;
+        found = variableText(e, name);
+        if (!found) return;
         const double n = e.evalNumber(columnText);
         if (!(n >= 1 && n <= 1e6)) {
             e.reportError(columnText + QStringLiteral("列目はありません。"), Icon::Information);
@@ -194,6 +195,7 @@ void commandSort(VKS& e) {
         }
         column = int(n);
     }
+    const QString text = std::move(*found);
     const Order order = orderOf(e.evalArg(orderText));
     // `text` holds the value read while the records look into it.
     QStringView body(text);

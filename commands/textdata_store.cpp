@@ -5,6 +5,7 @@
 #include "language/brackets.h"
 #include "language/nested_run.h"
 #include "language/text_helpers.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -66,9 +67,7 @@ void commandDictionaryStore(VKS& e) {
         return;
     }
     const QString value = e.evalArg(valueText);
-    QString text = e.getVariable(dictionary);
-    if (text == kNo) text.clear();
-    e.setVariable(dictionary, setKeyValueLine(text, key, value));
+    e.setVariable(dictionary, setKeyValueLine(variableText(e, dictionary).value_or(QString()), key, value));
 }
 VKS_COMMAND(30, commandDictionaryStore);
 

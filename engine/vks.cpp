@@ -19,6 +19,7 @@
 #include "language/brackets.h"
 #include "language/compiled_body.h"
 #include "language/conditions.h"
+#include "language/handler_failure.h"
 #include "language/line_walk.h"
 #include "language/lists.h"
 #include "language/plans.h"
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "language/variables.h"
 
 namespace vks {
 
@@ -35,13 +37,7 @@ void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
 
-void Variable::setOtherNumber(double value) {
-    rows_.reset();
-    text_ = formatNumber(value);
-    state_ = kHasText;
-}
-
-void Variable::appendText(const QString& text) {
+void Value::appendText(const QString& text) {
     this->text();
     const qsizetype n = text.size(), old = text_.size();
     if (n > 0 && text_.isDetached() && text_.capacity() - old >= n) {
@@ -54,7 +50,6 @@ void Variable::appendText(const QString& text) {
         text_.append(text);
     }
     state_ = kHasText;
-    rows_.reset();
 }
 
 const std::vector<qsizetype>& Variable::lineStarts() const {
@@ -331,7 +326,9 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
 inline Completion VKS::runHandler(Handler handler) {
     try {
         handler(*this);
-    } catch (const std::exception&) {
+    } catch (...) {
+        handlerCompletion = Completion();  // the line ends where it failed
+        reportHandlerFailure(*this, stmt.verb, std::current_exception());
     }
     if (Q_LIKELY(handlerCompletion.normal())) return {};
     const Completion c = handlerCompletion;
@@ -478,7 +475,7 @@ bool VKS::runProcedure(const Procedure& called, void* event) { return runProcedu
 // scanned again while it runs): a statement calling it (no `args`: its arguments
 // are read from the statement), or a value call of a procedure with parameters
 // that cannot be read (reported at each call; the others take the arguments in order).
-bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* args, void* event) {
+bool VKS::runProcedureCopied(const Procedure& called, const QList<Value>* args, void* event) {
     if (callRefused(called.name)) return true;
     const QString name = called.name;
     const QList<ProcedureParam> paramList = called.paramList;
@@ -498,7 +495,7 @@ bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* ar
         enterFrame();
         for (qsizetype i = 0; i < params.size(); ++i) {
             Variable& v = localSlot(*params[i]->ref, params[i]->name);
-            if (i < args->size()) (*args)[i].storeIn(v);
+            if (i < args->size()) storeHandedOn(v, (*args)[i]);
             else v.setText(QString());
         }
         runProcedureBody(firstLine, compiled.get(), event);
@@ -518,10 +515,11 @@ bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* ar
     const QString callVerb = stmt.verb;
     const QString callArg = stmt.arg1;
     bool ownName = false;
-    QString ownValue, keptOwn;
+    QString ownValue;
+    std::optional<QString> keptOwn;
     if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
         ownName = true;
-        keptOwn = getVariable(callVerb);
+        keptOwn = variableText(*this, callVerb);
         ownValue = evalList(callArg, true);
     }
 
@@ -532,17 +530,17 @@ bool VKS::runProcedureCopied(const Procedure& called, const QList<CallValue>* ar
     if (ownName) setVariable(callVerb, ownValue);
     runProcedureBody(firstLine, compiled.get(), event);
     if (ownName) {
-        if (keptOwn == kNo) deleteVariable(callVerb);
-        else setVariable(callVerb, keptOwn);
+        if (!keptOwn) deleteVariable(callVerb);
+        else setVariable(callVerb, *keptOwn);
     }
     return true;
 }
 
-bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_t count, void* event) {
+bool VKS::runProcedureWith(const Procedure& called, const Value* args, size_t count, void* event) {
     for (const ProcedureParam& p : called.paramList) {
         // A parameter that cannot be read is reported at each call, as the call reads them.
         if (!p.valid) {
-            QList<CallValue> values;
+            QList<Value> values;
             for (size_t i = 0; i < count; ++i) values.append(args[i]);
             return runProcedureCopied(called, &values, event);
         }
@@ -556,7 +554,7 @@ bool VKS::runProcedureWith(const Procedure& called, const CallValue* args, size_
     size_t i = 0;
     for (const ProcedureParam& p : called.paramList) {
         Variable& v = localSlot(*p.ref, p.name);
-        if (i < count) args[i].storeIn(v);
+        if (i < count) storeHandedOn(v, args[i]);
         else v.setText(QString());
         ++i;
     }

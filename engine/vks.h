@@ -16,6 +16,7 @@
 #include "language/completion.h"
 #include "language/numbers.h"
 #include "language/statement.h"
+#include "language/value.h"
 #include "language/verb_tables.h"
 
 namespace vks {
@@ -55,70 +56,36 @@ struct Procedure {
     mutable bool compileTried = false;
 };
 
-// A variable's value is text; it may carry the number that text reads as, and
-// a value made from a number keeps only the number until its text is asked for
-// (the text is then exactly what formatNumber writes).
-class Variable {
+// A variable: a name and its value (language/value.h). A removed variable keeps
+// its place in its store, marked absent.
+class Variable : public Value {
 public:
     QString name;
 
-    const QString& text() const {
-        if (!(state_ & kHasText)) {
-            text_ = formatNumber(number_);
-            state_ |= kHasText;
-        }
-        return text_;
-    }
-    // toNumber(text()), kept once read.
-    double number() const {
-        if (!(state_ & kHasNumber)) {
-            number_ = toNumber(text_);
-            state_ |= kHasNumber;
-        }
-        return number_;
-    }
-    // A removed variable keeps its place in its store, marked absent.
     bool absent() const { return absent_; }
     void setText(const QString& text) {
-        text_ = text;
-        state_ = kHasText;
+        Value::setText(text);
         rows_.reset();
     }
-    // Stores formatNumber(value) as the value.
+    // Stores formatNumber(value) as the value (the number alone while exactWhole).
     void setNumber(double value) {
-        // Whole numbers below 10^15 read back exactly from their text: keep the number only.
-        if (std::fabs(value) < 1e15 && double(static_cast<long long>(value)) == value) {
-            number_ = value + 0.0;  // no negative zero: it reads back as 0
-            state_ = kHasNumber | kExact;
-            if (!text_.isNull()) text_ = QString();
-            if (rows_) rows_.reset();
-            return;
-        }
-        setOtherNumber(value);
+        Value::setNumber(value);
+        if (rows_) rows_.reset();
     }
-    // True, with the number, when the value was stored as a whole number below
-    // 10^15: its text is exactly formatNumber(number).
-    bool exactNumber(double* value) const {
-        if (!(state_ & kExact)) return false;
-        *value = number_;
-        return true;
+    void setValue(const Value& value) {
+        assign(value);
+        if (rows_) rows_.reset();
     }
     // Appends to the text in place.
-    void appendText(const QString& text);
-    // Whether the text is this very piece of memory (not changed since it was read).
-    bool holdsText(const QString& text) const {
-        return (state_ & kHasText) && text_.constData() == text.constData() && text_.size() == text.size();
+    void appendText(const QString& text) {
+        Value::appendText(text);
+        rows_.reset();
     }
     // Where each line of the text starts, made once per text (element reads).
     const std::vector<qsizetype>& lineStarts() const;
 
 private:
     friend class VariableStore;
-    void setOtherNumber(double value);
-    static constexpr unsigned char kHasText = 1, kHasNumber = 2, kExact = 4;
-    mutable QString text_;
-    mutable double number_ = 0;
-    mutable unsigned char state_ = kHasText;
     mutable std::shared_ptr<std::vector<qsizetype>> rows_;
     bool absent_ = false;
 };
@@ -220,9 +187,7 @@ public:
     // Marks the variable at a place of this store absent, its value dropped (the
     // place keeps the name it had).
     static void drop(Variable& v) {
-        if (!v.text_.isNull()) v.text_ = QString();
-        v.number_ = 0;
-        v.state_ = Variable::kHasText;
+        v.clear();
         if (v.rows_) v.rows_.reset();
         v.absent_ = true;
     }
@@ -251,26 +216,9 @@ private:
     static inline quint64 lastStamp_ = 0;
 };
 
-// A value as evaluation hands it on: a text, or a whole number below 10^15 whose
-// text (formatNumber) is made only when someone reads it.
-struct CallValue {
-    QString text;
-    double number = 0;
-    bool isNumber = false;
-    CallValue() = default;
-    CallValue(QString t) : text(std::move(t)) {}
-    static CallValue whole(double n) {
-        CallValue v;
-        v.number = n;
-        v.isNumber = true;
-        return v;
-    }
-    QString toText() const { return isNumber ? formatNumber(number) : text; }
-    void storeIn(Variable& v) const {
-        if (isNumber) v.setNumber(number);
-        else v.setText(text);
-    }
-};
+// The values evaluation hands on are Values: one name kept for the handlers
+// written before there was one kind of value.
+using CallValue = Value;
 
 struct LastErrorRecord {
     QString message;
@@ -334,7 +282,7 @@ public:
     // Runs a procedure of `procedures` (copied first: the procedure may scan them again).
     bool runProcedure(const Procedure& proc, void* eventObject = nullptr);
     // Runs a procedure called as a value: its parameters take the arguments in order.
-    bool runProcedureWith(const Procedure& proc, const CallValue* args, size_t count, void* eventObject = nullptr);
+    bool runProcedureWith(const Procedure& proc, const Value* args, size_t count, void* eventObject = nullptr);
     void resetRunState();
     void endRun();
     void joinContinuationLines();
@@ -368,12 +316,12 @@ public:
     bool arithmeticAtHand(const ArithmeticPlan& plan, double* value);
     QString evalPlan(const ExprPlan& plan);
     // evalPlan, where a procedure called as a value may hand on its number.
-    CallValue evalPlanValue(const ExprPlan& plan);
+    Value evalPlanValue(const ExprPlan& plan);
     // The procedure a value NAME（ARGS） calls, or null.
     inline const Procedure* procedureOf(const ExprPlan& plan);
     // Calls the procedure of a value NAME（ARGS） with its arguments evaluated, and
     // gives what it assigned to its own name.
-    CallValue callProcedureValue(const ExprPlan& plan, const CallValue* args, size_t count);
+    Value callProcedureValue(const ExprPlan& plan, const Value* args, size_t count);
     // toNumber(evalPlan(plan)), without making a text where a number is at hand.
     double evalPlanNumber(const ExprPlan& plan);
     // The variable a name stands for (the procedure's own first, then the
@@ -497,7 +445,7 @@ public:
 
 private:
     bool runProcedureBySuffix();
-    bool runProcedureCopied(const Procedure& proc, const QList<CallValue>* args, void* eventObject);
+    bool runProcedureCopied(const Procedure& proc, const QList<Value>* args, void* eventObject);
     // The compiled body of a procedure, made when first needed (null: its lines are walked).
     const CompiledBody* procedureBody(const Procedure& proc);
     // Whether a procedure call must not run: the run is being ended (the rest of an

@@ -10,7 +10,7 @@
 
 namespace vks {
 
-using CallValues = QVarLengthArray<CallValue, 4>;
+using CallValues = QVarLengthArray<Value, 4>;
 
 // The evaluated arguments of the call being run (e.functionArgText), at most 64,
 // each as splitFuncArgs would give it once written as text.
@@ -18,14 +18,14 @@ CallValues functionValues(VKS& e);
 
 // Argument i as text; empty when missing.
 inline QString valueText(const CallValues& a, qsizetype i) {
-    return i < a.size() ? a[i].toText() : QString();
+    return i < a.size() ? a[i].text() : QString();
 }
 // Argument i as a whole-number slot of 32 bits: 0 when missing or no number.
 inline int32_t valueInt32(const CallValues& a, qsizetype i) {
     if (i >= a.size()) return 0;
-    const CallValue& v = a[i];
-    if (v.isNumber) return toInt32(v.number);
-    return isNumeric(v.text) ? toInt32(toNumber(v.text)) : 0;
+    const Value& v = a[i];
+    if (v.isExact()) return toInt32(v.exact());
+    return isNumeric(v.text()) ? toInt32(v.number()) : 0;
 }
 
 }  // namespace vks

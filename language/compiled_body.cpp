@@ -84,6 +84,8 @@ struct Op {
     const NameRef* target = nullptr;
     const QString* targetName = nullptr;
     NumCode value;
+    // Assign of "X＝X op Y", Y a number or a plain name: X is found once.
+    bool updatesTarget = false;
     QString text;  // AssignText
     std::unique_ptr<BlockCode> block;
 };
@@ -231,6 +233,11 @@ private:
             return false;
         }
         op.kind = Op::Kind::Assign;
+        const std::vector<NumStep>& steps = op.value.steps;
+        op.updatesTarget = steps.size() == 3 && steps[0].kind == NumStep::Kind::Variable &&
+                           steps[0].plan->ref.key == op.target->key &&
+                           (steps[1].kind == NumStep::Kind::Number || steps[1].kind == NumStep::Kind::Variable) &&
+                           steps[2].kind == NumStep::Kind::Operator;
         return true;
     }
 
@@ -315,8 +322,6 @@ private:
 
 // ------------------------------------------------------------ running
 
-inline bool wholeNumber(double v) { return std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v; }
-
 class Runner {
 public:
     Runner(VKS& e, const CompiledBody& body) : e_(e), body_(body) {}
@@ -345,6 +350,7 @@ private:
     Completion run(const Op& op) {
         switch (op.kind) {
         case Op::Kind::Assign: {
+            if (op.updatesTarget && update(op)) return {};
             double value = 0;
             evaluate(op.value, &value, false);
             Variable* v = e_.findVariable(*op.target);
@@ -360,6 +366,24 @@ private:
             return e_.runLine(op.line);
         }
         return {};
+    }
+
+    // "X＝X op Y" where X and Y (when a name) are variables: X is read and
+    // written where it lies. False (nothing done) when either is missing.
+    [[gnu::always_inline]] bool update(const Op& op) {
+        Variable* x = e_.findVariable(*op.target);
+        if (!x) return false;
+        const NumStep& y = op.value.steps[1];
+        double right;
+        if (y.kind == NumStep::Kind::Number) {
+            right = y.number;
+        } else if (const Variable* v = e_.findVariable(y.plan->ref)) {
+            right = v->number();
+        } else {
+            return false;
+        }
+        x->setNumber(applyOperator(op.value.steps[2].op, x->number(), right));
+        return true;
     }
 
     // ---- blocks, as the block walk runs them
@@ -397,7 +421,7 @@ private:
             if (const Variable* v = e_.findVariable(s.plan->ref)) return v->exactNumber(value);
             return false;
         case Side::Kind::Arithmetic:
-            if (!evaluate(s.code, value, true) || !wholeNumber(*value)) return false;
+            if (!evaluate(s.code, value, true) || !exactWhole(*value)) return false;
             if (*value == 0) *value = 0;
             return true;
         }
@@ -423,7 +447,7 @@ private:
                     a = double(whole % static_cast<long long>(k));
                 else
                     a = applyOperator(steps[2].op, x, k);
-                atHand = wholeNumber(a);
+                atHand = exactWhole(a);
                 if (a == 0) a = 0;
                 b = c.right.number;
             }
@@ -466,8 +490,7 @@ private:
     // An operand that runs something: a call, or a name that is no variable.
     [[gnu::noinline]] double otherOperand(const NumStep& s) {
         if (s.kind == NumStep::Kind::Call) {
-            const CallValue v = call(body_.calls[size_t(s.call)]);
-            return v.isNumber ? v.number : toNumber(v.text);
+            return call(body_.calls[size_t(s.call)]).number();
         }
         return e_.evalPlanNumber(*s.plan);
     }
@@ -500,10 +523,10 @@ private:
         return true;
     }
 
-    [[gnu::always_inline]] CallValue argument(const ArgCode& a) {
+    [[gnu::always_inline]] Value argument(const ArgCode& a) {
         switch (a.kind) {
         case ArgCode::Kind::Empty:
-            return CallValue();
+            return Value();
         case ArgCode::Kind::Arithmetic: {
             double v = 0;
             evaluate(a.code, &v, false);
@@ -517,14 +540,14 @@ private:
 
     // A procedure called as a value, when it is called directly (directCallOf);
     // otherwise the value is evaluated as written.
-    [[gnu::always_inline]] CallValue call(const CallCode& c) {
+    [[gnu::always_inline]] Value call(const CallCode& c) {
         const ExprPlan& p = *c.plan;
         if (!directCallOf(e_, p)) return e_.evalPlanValue(p);
         if (c.args.size() == 1) {
-            const CallValue a = argument(c.args.front());
+            const Value a = argument(c.args.front());
             return e_.callProcedureValue(p, &a, 1);
         }
-        QVarLengthArray<CallValue, 4> args;
+        QVarLengthArray<Value, 4> args;
         for (const ArgCode& a : c.args) args.append(argument(a));
         return e_.callProcedureValue(p, args.data(), size_t(args.size()));
     }

@@ -185,61 +185,26 @@ static ConditionPlan buildConditionPlan(int kind, const QString& rawText) {
 
 namespace {
 
-// A value of a condition: a number where one is at hand whose text is exactly
-// formatNumber(number) (whole, below 10^15), else the text.
-struct Operand {
-    bool isNumber = false;
-    double number = 0;
-    QString text;
-    QString& asText() {
-        if (isNumber) {
-            text = formatNumber(number);
-            isNumber = false;
-        }
-        return text;
-    }
-};
-
-// Whole and below 10^15 (no call to floor: the conversion decides it).
-inline bool wholeNumber(double v) { return std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v; }
-
-Operand evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot) {
+// An operand of a condition: an exact number where one is at hand, else the text.
+Value evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot) {
     if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
     const ExprPlan& p = *slot;  // kept by the condition's plan
-    Operand o;
     switch (p.kind) {
     case ExprPlan::Kind::Literal:
-        if (p.plainNumber) {
-            o.isNumber = true;
-            o.number = p.number;
-            return o;
-        }
+        if (p.plainNumber) return Value::of(p.number);
         break;
     case ExprPlan::Kind::Arithmetic:
-        if (!p.embeds) {
-            const double v = e.arithmetic(*p.arithmetic);
-            if (wholeNumber(v)) {
-                o.isNumber = true;
-                o.number = v == 0 ? 0 : v;
-            } else {
-                o.text = formatNumber(v);
-            }
-            return o;
-        }
+        if (!p.embeds) return Value::of(e.arithmetic(*p.arithmetic));
         break;
     case ExprPlan::Kind::Name:
         if (!p.embeds && p.args.isEmpty()) {
-            if (const Variable* v = e.findVariable(p.ref); v && v->exactNumber(&o.number)) {
-                o.isNumber = true;
-                return o;
-            }
+            if (const Variable* v = e.findVariable(p.ref); v && v->isExact()) return Value::of(v->exact());
         }
         break;
     default:
         break;
     }
-    o.text = e.evalPlan(p);
-    return o;
+    return e.evalPlan(p);
 }
 
 // An operand's whole number when it is at hand without running anything: a
@@ -254,7 +219,7 @@ bool wholeAtHand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& s
         *value = p.number;
         return true;
     case ExprPlan::Kind::Arithmetic:
-        if (p.embeds || !e.arithmeticAtHand(*p.arithmetic, value) || !wholeNumber(*value)) return false;
+        if (p.embeds || !e.arithmeticAtHand(*p.arithmetic, value) || !exactWhole(*value)) return false;
         if (*value == 0) *value = 0;
         return true;
     case ExprPlan::Kind::Name:
@@ -302,10 +267,10 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
             }
         }
     }
-    Operand subject = evalOperand(e, p.subjectText, p.subject);
-    if (p.isTest) return decideTest(e, p.kind, subject.asText(), p.pattern);
+    Value subject = evalOperand(e, p.subjectText, p.subject);
+    if (p.isTest) return decideTest(e, p.kind, subject.text(), p.pattern);
 
-    Operand right, low, high;
+    Value right, low, high;
     if (p.kind == Range || p.kind == Either) {
         low = evalOperand(e, p.lowText, p.low);
         high = evalOperand(e, p.highText, p.high);
@@ -313,7 +278,7 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
         right = evalOperand(e, p.rightText, p.right);
     }
     // Two numbers whose texts are exactly their formatted forms compare as numbers.
-    const bool numbers = subject.isNumber && right.isNumber;
+    const bool numbers = subject.isExact() && right.isExact();
     auto canonical = [](QString& a, QString& b) {
         if ((a.isEmpty() || isNumeric(a)) && (b.isEmpty() || isNumeric(b)) && a != b) {
             a = formatNumber(toNumber(a));
@@ -323,9 +288,9 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
     switch (p.kind) {
     case Equal:
     case NotEqual: {
-        if (numbers) return (subject.number == right.number) == (p.kind == Equal);
-        QString& a = subject.asText();
-        QString& b = right.asText();
+        if (numbers) return (subject.exact() == right.exact()) == (p.kind == Equal);
+        QString a = subject.text();
+        QString b = right.text();
         canonical(a, b);
         return (a == b) == (p.kind == Equal);
     }
@@ -335,11 +300,11 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
     case LessEqual: {
         double a, b;
         if (numbers) {
-            a = subject.number;
-            b = right.number;
+            a = subject.exact();
+            b = right.exact();
         } else {
-            const QString& sa = subject.asText();
-            const QString& sb = right.asText();
+            const QString& sa = subject.text();
+            const QString& sb = right.text();
             // An operand that is no number cannot be compared: such a decision counts as yes.
             if (!(sa.isEmpty() || isNumeric(sa)) || !(sb.isEmpty() || isNumeric(sb))) return true;
             a = toNumber(sa);
@@ -351,16 +316,16 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
         return a <= b;
     }
     case Range: {
-        const QString& l = low.asText();
-        const QString& h = high.asText();
+        const QString& l = low.text();
+        const QString& h = high.text();
         if (!(l.isEmpty() || isNumeric(l)) || !(h.isEmpty() || isNumeric(h))) return true;
-        const QString& sv = subject.asText();
+        const QString& sv = subject.text();
         const double v = isNumeric(sv) ? toNumber(sv) : 0;
         return v >= toNumber(l) && v <= toNumber(h);
     }
     case Either: {
-        const QString& sv = subject.asText();
-        return sv == low.asText() || sv == high.asText();
+        const QString& sv = subject.text();
+        return sv == low.text() || sv == high.text();
     }
     }
     return false;

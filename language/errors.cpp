@@ -1,6 +1,9 @@
 // Error reports, the setting item エラー, and the security gate.
+#include <new>
+
 #include "engine/host/engine_host.h"
 #include "engine/vks.h"
+#include "language/handler_failure.h"
 #include "language/numbers.h"
 #include "language/resources.h"
 
@@ -63,6 +66,20 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
         engineState = 3;
     }
     return answer;
+}
+
+void reportHandlerFailure(VKS& e, const QString& verb, std::exception_ptr failure) {
+    QString cause;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        cause = QStringLiteral("メモリが足りません");
+    } catch (const std::exception& x) {
+        cause = QString::fromLocal8Bit(x.what());
+    } catch (...) {
+    }
+    if (cause.isEmpty()) cause = QStringLiteral("原因不明の失敗です");
+    e.reportError(QStringLiteral("「%1」を実行できませんでした。\\n") + cause, Icon::Error, verb);
 }
 
 bool VKS::confirmRisky() {

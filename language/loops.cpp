@@ -13,6 +13,7 @@
 #include "language/loop_lines.h"
 #include "language/numbers.h"
 #include "language/plans.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -117,8 +118,8 @@ private:
 const QString kNoCounter = QStringLiteral("繰り返しの変数が正しくありません。\\n「から」「まで」で繰り返すときは、数える変数を「に」の前に書いてください。\\n%1");
 
 // Whether a counter read back as `text` holds the number written to it.
-bool keepsNumber(const QString& text, double written) {
-    return text != kNo && toNumber(text) == toNumber(formatNumber(written));
+bool keepsNumber(const std::optional<QString>& text, double written) {
+    return text && toNumber(*text) == toNumber(formatNumber(written));
 }
 
 // A count as the loop runs it: rounded, and the largest count for one beyond
@@ -224,8 +225,8 @@ Completion commandRepeat(VKS& e) {
             const Variable* v = e.findVariable(*counter);
             return v ? v->number() : 0;
         }
-        const QString v = e.getVariable(counterName);
-        return v == kNo ? 0 : toNumber(v);
+        const std::optional<QString> v = variableText(e, counterName);
+        return v ? toNumber(*v) : 0;
     };
     auto writeCounter = [&](double value) {
         if (counter->plain) e.variableSlot(*counter, counterName).setNumber(value);
@@ -237,7 +238,7 @@ Completion commandRepeat(VKS& e) {
         writeCounter(start);
         // A name that does not keep the number (an element index that cannot be
         // stored...) would leave a range running for ever.
-        if (conditional && !counter->plain && !keepsNumber(e.getVariable(counterName), start))
+        if (conditional && !counter->plain && !keepsNumber(variableText(e, counterName), start))
             return refuse(counterName);
     }
     // A range whose start lies above its end counts down.

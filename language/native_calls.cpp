@@ -10,6 +10,7 @@
 #include "language/verb_tables.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -105,9 +106,14 @@ void commandCall(VKS& e) {
         for (const QString& piece : splitOutsideSeparators(argText)) {
             Argument a;
             const QString name = trimLine(piece);
-            QString value = e.getVariable(name);
-            if (value != kNo) a.variable = name;
-            else value = e.evalArg(piece);
+            const std::optional<QString> held = variableText(e, name);
+            QString value;
+            if (held) {
+                value = *held;
+                a.variable = name;
+            } else {
+                value = e.evalArg(piece);
+            }
             if (isNumeric(value)) {
                 a.value = toInt32(toNumber(value));
             } else {

@@ -8,6 +8,11 @@ namespace vks {
 
 // One operator on two numbers; a result that is no finite number leaves the left one.
 [[gnu::always_inline]] inline double applyOperator(char op, double left, double right) {
+    // Addition, the operator of counts and sums, before the others are told apart.
+    if (op == '+') {
+        const double sum = left + right;
+        return std::isfinite(sum) ? sum : left;
+    }
     double r = left;
     switch (op) {
     case '+': r = left + right; break;

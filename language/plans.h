@@ -105,10 +105,7 @@ ExprPlan buildExprPlan(const QString& text);
 // The plan of part i of a Concat plan (made when first asked for, then kept by it).
 const ExprPlan& concatPart(VKS& e, const ExprPlan& concat, size_t i);
 // A number as a value: a whole number below 10^15 stays a number, any other is its text.
-inline CallValue numberValue(double v) {
-    if (std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v) return CallValue::whole(v == 0 ? 0 : v);
-    return CallValue(formatNumber(v));
-}
+inline Value numberValue(double v) { return Value::of(v); }
 
 // A list of arguments cut at the separators outside brackets.
 struct ArgumentsPlan {
@@ -203,21 +200,17 @@ inline const Procedure* VKS::procedureOf(const ExprPlan& p) {
 
 // The value of an argument of a call, as calls read their arguments: a whole
 // number at hand stays a number.
-[[gnu::always_inline]] inline CallValue argumentOf(VKS& e, const ExprPlan& p) {
+[[gnu::always_inline]] inline Value argumentOf(VKS& e, const ExprPlan& p) {
     switch (p.kind) {
     case ExprPlan::Kind::Literal:
-        if (p.plainNumber) return CallValue::whole(p.number);
+        if (p.plainNumber) return Value::of(p.number);
         break;
     case ExprPlan::Kind::Arithmetic:
         if (!p.embeds) return numberValue(e.arithmetic(*p.arithmetic));
         break;
     case ExprPlan::Kind::Name:
         if (!p.embeds && p.args.isEmpty()) {
-            if (const Variable* v = e.findVariable(p.ref)) {
-                double number;
-                if (v->exactNumber(&number)) return CallValue::whole(number);
-                return CallValue(v->text());
-            }
+            if (const Variable* v = e.findVariable(p.ref)) return v->isExact() ? Value::of(v->exact()) : Value(v->text());
         }
         break;
     default:

@@ -9,10 +9,12 @@
 #include "language/brackets.h"
 #include "language/call_values.h"
 #include "language/concat_mark.h"
+#include "language/handler_failure.h"
 #include "language/lists.h"
 #include "language/numbers.h"
 #include "language/plans.h"
 #include "language/resources.h"
+#include "language/variables.h"
 
 namespace vks {
 
@@ -24,7 +26,7 @@ class ArgumentListLease {
 public:
     ArgumentListLease() {
         if (spare().empty()) {
-            list_ = std::make_unique<std::vector<CallValue>>();
+            list_ = std::make_unique<std::vector<Value>>();
         } else {
             list_ = std::move(spare().back());
             spare().pop_back();
@@ -36,14 +38,14 @@ public:
     }
     ArgumentListLease(const ArgumentListLease&) = delete;
     ArgumentListLease& operator=(const ArgumentListLease&) = delete;
-    std::vector<CallValue>& list() { return *list_; }
+    std::vector<Value>& list() { return *list_; }
 
 private:
-    static std::vector<std::unique_ptr<std::vector<CallValue>>>& spare() {
-        static thread_local std::vector<std::unique_ptr<std::vector<CallValue>>> lists;
+    static std::vector<std::unique_ptr<std::vector<Value>>>& spare() {
+        static thread_local std::vector<std::unique_ptr<std::vector<Value>>> lists;
         return lists;
     }
-    std::unique_ptr<std::vector<CallValue>> list_;
+    std::unique_ptr<std::vector<Value>> list_;
 };
 
 // Empty rows and items that an index past the end may add, in characters.
@@ -125,9 +127,9 @@ const ArgumentsPlan& argumentsPlanOf(VKS& e, const QString& text, std::shared_pt
 }
 
 // Argument i of a list, evaluated: a whole number at hand stays a number.
-CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
+Value argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
     const QString& text = args.pieces[i];
-    if (text.isEmpty()) return CallValue();  // empty stays empty
+    if (text.isEmpty()) return Value();  // empty stays empty
     std::shared_ptr<const ExprPlan>& slot = args.plans[size_t(i)];
     if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
     return argumentOf(e, *slot);  // the plan is kept by the arguments' plan
@@ -138,9 +140,9 @@ CallValue argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
 namespace {
 
 // Calls the procedure of a value NAME（ARGS） with its arguments read.
-CallValue callWithArguments(VKS& e, const ExprPlan& p) {
+Value callWithArguments(VKS& e, const ExprPlan& p) {
     ArgumentListLease lease;
-    std::vector<CallValue>& argValues = lease.list();
+    std::vector<Value>& argValues = lease.list();
     if (!p.args.isEmpty()) {
         if (!p.argsPlan) p.argsPlan = e.argumentPlans->get(p.args, buildArgumentsPlan);
         const std::shared_ptr<const ArgumentsPlan> args = p.argsPlan;  // kept while arguments run
@@ -170,7 +172,7 @@ ExprPlan buildExprPlan(const QString& input) {
         p.literal = text;
         if (!text.isEmpty()) {
             const double v = toNumber(text);
-            p.plainNumber = v == std::floor(v) && std::fabs(v) < 1e15 && formatNumber(v) == text;
+            p.plainNumber = exactWhole(v) && formatNumber(v) == text;
             if (p.plainNumber) p.number = v;
         }
         return p;
@@ -282,11 +284,10 @@ QString VKS::evalArg(const QString& input) {
 }
 
 QString VKS::evalPlan(const ExprPlan& p) {
-    CallValue v = evalPlanValue(p);
-    return v.isNumber ? formatNumber(v.number) : std::move(v.text);
+    return evalPlanValue(p).text();
 }
 
-CallValue VKS::evalPlanValue(const ExprPlan& p) {
+Value VKS::evalPlanValue(const ExprPlan& p) {
     using Kind = ExprPlan::Kind;
     switch (p.kind) {
     case Kind::Literal:
@@ -370,16 +371,16 @@ const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     return p.procedure;
 }
 
-[[gnu::flatten]] CallValue VKS::callProcedureValue(const ExprPlan& p, const CallValue* args, size_t count) {
+[[gnu::flatten]] Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, size_t count) {
     const QString& name = p.name;  // the plan is kept by the caller
     if (!p.args.isEmpty()) {
         // The procedure's own name holds the arguments while it runs.
         if (count == 1) {
-            if (p.ref.plain) args[0].storeIn(variableSlot(p.ref, name));
-            else setVariable(name, args[0].toText());
+            if (p.ref.plain) storeHandedOn(variableSlot(p.ref, name), args[0]);
+            else setVariable(name, args[0].text());
         } else {
             QStringList escaped;
-            for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].toText()));
+            for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].text()));
             const QString bound = escaped.join(u',');
             if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
             else setVariable(name, bound);
@@ -390,16 +391,11 @@ const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     }
     // Evaluating the arguments may have scanned the procedures again.
     if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
-    CallValue value;
+    Value value;
     Variable* v = findVariable(p.ref);
-    if (v) {
-        double number;
-        if (v->exactNumber(&number)) value = CallValue::whole(number);
-        else value.text = v->text();
-    }
+    if (v) value = handedOn(*v);
     // Not found at all: the program has no variable of that name to remove.
     if (v) removeGlobal(p.ref);
-    if (!value.isNumber && value.text == kNo) return CallValue();
     return value;
 }
 
@@ -408,9 +404,7 @@ double VKS::evalPlanNumber(const ExprPlan& p) {
     case ExprPlan::Kind::Arithmetic:
         if (!p.embeds) {
             // The number its text reads back as.
-            const double v = arithmetic(*p.arithmetic);
-            if (std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v) return v == 0 ? 0 : v;
-            return toNumber(formatNumber(v));
+            return Value::of(arithmetic(*p.arithmetic)).number();
         }
         break;
     case ExprPlan::Kind::Name:
@@ -421,8 +415,7 @@ double VKS::evalPlanNumber(const ExprPlan& p) {
     default:
         break;
     }
-    const CallValue v = evalPlanValue(p);
-    return v.isNumber ? v.number : toNumber(v.text);
+    return evalPlanValue(p).number();
 }
 
 double VKS::evalNumber(const QString& text) { return toNumber(evalArg(text)); }
@@ -458,8 +451,7 @@ void VKS::setVariable(const QString& name, const QString& value) {
             second = toInt32(toNumber(idx[1]));
         }
     }
-    QString current = getVariable(varName);
-    if (current == kNo) current.clear();
+    QString current = variableText(*this, varName).value_or(QString());
 
     // The row to change lies at [rowStart, rowEnd) of the current value; rows
     // missing up to it are added as empty rows.
@@ -595,7 +587,9 @@ QString VKS::callFunction(const VerbEntry& e) {
     if (e.handler) {
         try {
             e.handler(*this);
-        } catch (const std::exception&) {
+        } catch (...) {
+            functionResult.clear();  // a failed function gives empty text
+            reportHandlerFailure(*this, e.name, std::current_exception());
         }
     }
     QString result = std::move(functionResult);

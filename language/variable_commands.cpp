@@ -2,6 +2,7 @@
 #include "engine/vks.h"
 #include "language/numbers.h"
 #include "language/verb_tables.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -23,8 +24,8 @@ void commandPut(VKS& e) {
 VKS_COMMAND(45, commandPut);
 
 void commandCalculate(VKS& e) {
-    const QString v = e.getVariable(e.stmt.arg1);
-    e.resultText = formatNumber(e.arithmetic(v == kNo ? e.stmt.arg1 : v));
+    const std::optional<QString> v = variableText(e, e.stmt.arg1);
+    e.resultText = formatNumber(e.arithmetic(v ? *v : e.stmt.arg1));
 }
 VKS_COMMAND(24, commandCalculate);
 

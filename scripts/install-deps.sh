@@ -37,6 +37,8 @@ PACKAGES=(
   libx11-6 libxtst6
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 hyperfine
+  # the benchmarks compare with Lua 5.4 as well
+  lua5.4
   # local FTP server for the network tests
   python3-pyftpdlib
   # a stand-in login manager on a private message bus (power test)

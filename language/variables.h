@@ -1,0 +1,23 @@
+// Variables read by name where "no such variable" must stay apart from every
+// text a variable can hold (the text "{no}" included).
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "engine/vks.h"
+
+namespace vks {
+
+// The text of the variable `name` (the procedure's own first, then the
+// program's); nothing when there is none.
+std::optional<QString> variableText(VKS& e, const QString& name);
+
+// A value handed to a procedure or back from it: an exact number as the number
+// alone, any other value as its text (a number without text copies no text).
+inline Value handedOn(const Value& v) { return v.isExact() ? Value::of(v.exact()) : Value(v.text()); }
+inline void storeHandedOn(Variable& to, const Value& v) {
+    if (v.isExact()) to.setNumber(v.exact());
+    else to.setText(v.text());
+}
+
+}  // namespace vks
