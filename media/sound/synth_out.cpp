@@ -114,7 +114,15 @@ void SynthOutput::silence() {
 }
 
 void SynthOutput::reset() {
-    if (synth_) api_.synth_system_reset(synth_);
+    if (!synth_) return;
+    // A reset lets go of the samples loaded on demand: never while the renderer
+    // is in the middle of a pass that reads them.
+    if (renderer_) {
+        std::lock_guard<std::mutex> lock(renderer_->mutex);
+        api_.synth_system_reset(synth_);
+        return;
+    }
+    api_.synth_system_reset(synth_);
 }
 
 }  // namespace vks::sound
