@@ -21,7 +21,8 @@ public:
             // calling it once the player has come to rest.
             out_->api().player_stop(player_);
             out_->api().player_join(player_);
-            out_->api().delete_player(player_);
+            // The player's timer is called from inside a rendering pass.
+            out_->betweenPasses([this] { out_->api().delete_player(player_); });
         }
         if (out_) out_->reset();
     }
@@ -40,7 +41,8 @@ public:
         out_ = synth;
         out_->reset();
         const FluidApi& api = out_->api();
-        player_ = api.new_player(out_->synth());
+        // A new player adds its timer to the synthesizer's list that rendering walks.
+        out_->betweenPasses([&] { player_ = api.new_player(out_->synth()); });
         if (!player_ || api.player_add_mem(player_, file_.smf.constData(), size_t(file_.smf.size())) == FLUID_FAILED) {
             *error = QStringLiteral("MIDI ファイルとして読めません。\n") + path;
             return false;

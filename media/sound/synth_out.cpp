@@ -113,16 +113,19 @@ void SynthOutput::silence() {
     if (synth_) api_.synth_all_sounds_off(synth_, -1);
 }
 
-void SynthOutput::reset() {
-    if (!synth_) return;
-    // A reset lets go of the samples loaded on demand: never while the renderer
-    // is in the middle of a pass that reads them.
+void SynthOutput::betweenPasses(const std::function<void()>& change) {
     if (renderer_) {
         std::lock_guard<std::mutex> lock(renderer_->mutex);
-        api_.synth_system_reset(synth_);
-        return;
+        change();
+    } else {
+        change();
     }
-    api_.synth_system_reset(synth_);
+}
+
+void SynthOutput::reset() {
+    if (!synth_) return;
+    // A reset lets go of the samples loaded on demand.
+    betweenPasses([this] { api_.synth_system_reset(synth_); });
 }
 
 }  // namespace vks::sound

@@ -3,6 +3,7 @@
 // renders at the pace of the clock into a WAV file or into nothing.
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "media/sound/fluid_api.h"
@@ -24,6 +25,10 @@ public:
     void silence();
     // Silence, and every channel back to its first instrument and settings.
     void reset();
+    // Runs change between two rendering passes of our own renderer (WAV or no
+    // output): for what the renderer reads without a lock, such as a player's
+    // timer or the samples loaded on demand.
+    void betweenPasses(const std::function<void()>& change);
 
 private:
     explicit SynthOutput(const FluidApi& api);
