@@ -33,6 +33,8 @@ PACKAGES=(
   libmecab-dev mecab mecab-ipadic-utf8
   # Japanese text on screen, a display for screenshots
   fonts-noto-cjk xvfb xauth x11-apps
+  # a window manager on the virtual display: windows framed as on a desktop (tests)
+  openbox
   # keys and activation for other programs on X11 (opened when first used)
   libx11-6 libxtst6
   # tests and benchmarks

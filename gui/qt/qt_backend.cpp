@@ -882,6 +882,12 @@ void QtBackend::setGeometry(ObjId id, const Rect& r) {
         w->move(r.x, r.y);
         w->resize(std::max(1, r.w - frame.width()), std::max(1, r.h - frame.height()));
         fitFixedWindow(id);
+        // Until the window manager has framed the window, its frame is not
+        // known: the window fits itself to the asked outer size once it is.
+        if (auto* window = dynamic_cast<VksWindow*>(w)) {
+            if (!frame.isNull()) window->clearPendingOuter();
+            else window->setPendingOuter(QRect(r.x, r.y, std::max(1, r.w), std::max(1, r.h)));
+        }
         return;
     }
     w->setGeometry(dockedGeometry(w, QRect(r.x, r.y, std::max(0, r.w), std::max(0, r.h))));
@@ -907,6 +913,8 @@ void QtBackend::setClientSize(ObjId id, QSize size) {
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w->resize(size + around);
     fitFixedWindow(id);
+    // An inner size asked for is kept as it is when the frame comes.
+    if (auto* window = dynamic_cast<VksWindow*>(w)) window->clearPendingOuter();
 }
 
 QSize QtBackend::screenSize() const {

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimerEvent>
 #include <QUrl>
 
 #include "gui/qt/key_map.h"
@@ -25,6 +26,50 @@ VksWindow::VksWindow(ObjId id) {
     area->setFocusPolicy(Qt::ClickFocus);
     setCentralWidget(area);
     setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+bool VksWindow::event(QEvent* event) {
+    const bool done = QMainWindow::event(event);
+    const QEvent::Type t = event->type();
+    if (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize) fitPendingOuter();
+    // The frame's size arrives from the window manager without an event of its
+    // own: look for it now and then for two seconds after the window shows.
+    if (t == QEvent::Show && !pendingOuter_.isNull()) {
+        watchForFrame();
+    } else if (t == QEvent::Timer && static_cast<QTimerEvent*>(event)->timerId() == frameTimer_.timerId()) {
+        fitPendingOuter();
+        if (pendingOuter_.isNull() || --frameChecks_ <= 0) frameTimer_.stop();
+    }
+    return done;
+}
+
+void VksWindow::setPendingOuter(const QRect& outer) {
+    pendingOuter_ = outer;
+    if (isVisible()) watchForFrame();
+}
+
+void VksWindow::watchForFrame() {
+    frameChecks_ = 40;
+    frameTimer_.start(50, this);
+}
+
+// A window's size and place are those of its frame, as on every desktop where
+// scripts are written. Before the first show the frame is unknown, so the
+// toolkit takes the asked size for the inner area and the window comes out
+// larger than asked; once the window manager has framed it, the inner area is
+// made smaller by the frame and the frame is put where the script asked.
+// Without a window manager there is no frame and nothing changes.
+void VksWindow::fitPendingOuter() {
+    if (pendingOuter_.isNull() || !isVisible() || isMaximized() || isFullScreen() || isMinimized()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    const QRect outer = pendingOuter_;
+    pendingOuter_ = QRect();
+    const bool fixed = minimumSize() == maximumSize();
+    const QSize inner(std::max(1, outer.width() - frame.width()), std::max(1, outer.height() - frame.height()));
+    if (fixed) setFixedSize(inner);
+    else resize(inner);
+    move(outer.topLeft());
 }
 
 void VksWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 // The widgets behind script objects that Qt has no ready class for, and the
 // filter that turns widget events into object-model events.
 #pragma once
+#include <QBasicTimer>
 #include <QFrame>
 #include <QMainWindow>
 #include <QPixmap>
@@ -35,10 +36,22 @@ public:
     // Asked when the user closes the window; false keeps it open.
     std::function<bool()> onClose;
     std::function<void()> onResize;
+    // The outer rectangle (frame included) a script gave the window while the
+    // window manager's frame was not yet known: applied once the frame is.
+    void setPendingOuter(const QRect& outer);
+    void clearPendingOuter() { pendingOuter_ = QRect(); }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitPendingOuter();
+    void watchForFrame();
+    QRect pendingOuter_;
+    QBasicTimer frameTimer_;
+    int frameChecks_ = 0;
 };
 
 // A picture box: a filled area that shows a picture and may size itself to it.
