@@ -447,6 +447,11 @@ void ModelBackend::pump() {
         reschedule();
         return;
     }
+    if (waitDone_ && (*waitDone_)()) {
+        // What the script waits for has happened: it goes on before the next action.
+        waitLoop_->quit();
+        return;
+    }
     if (waiting() && !events_.isEmpty() && events_.front().at <= now_) {
         const ScriptedEvent ev = events_.takeFirst();
         reschedule();
@@ -527,8 +532,12 @@ void ModelBackend::wait(int millis, const std::function<bool()>& done) {
         if (done()) return;
         deadline.start(std::max(0, millis));
         pass.start(10);
+        const auto outerDone = std::exchange(waitDone_, &done);
+        const auto outerLoop = std::exchange(waitLoop_, &loop);
         reschedule();
         loop.exec();
+        waitDone_ = outerDone;
+        waitLoop_ = outerLoop;
         return;
     }
     advanceRealTime();

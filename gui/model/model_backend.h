@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QTimer;
 
 #include "gui/backend.h"
@@ -249,6 +250,10 @@ private:
     int appCursor_ = 0;
     int delivering_ = 0;
     std::unique_ptr<QTimer> pump_;
+    // The innermost local wait: what ends it, and its loop. A user action is
+    // played only while the wait it would land in is still going on.
+    const std::function<bool()>* waitDone_ = nullptr;
+    QEventLoop* waitLoop_ = nullptr;
     QList<ObjId> paints_;   // windows shown or grown: repainted when events run
     QHash<ObjId, std::shared_ptr<ControlItems>> items_;
 };
