@@ -3,8 +3,8 @@
 Protocol over pipes starts a script, stops at a marked line inside a procedure,
 reads variables, steps over, in and out, evaluates, meets conditional stop lines,
 an error report and the script's output, and continues to the end. Further
-sessions: stop on entry with 参照 and 実行 files on the stack, pause of a busy
-script, and disconnect while held.
+sessions: stop on entry with 参照 and 実行 files on the stack, a run without
+debugging, pause of a busy script, and disconnect while held.
 
     dap_test.py BUILD/vakusu
 """
@@ -286,6 +286,26 @@ def entry_session(home):
     c.finish()
 
 
+def no_debug_session(home):
+    """Run without debugging: stop lines, stop on entry and stop on errors are all ignored."""
+    path = write(home, "plain.vks", "「一」を表示\nほげほげ\n「二」を表示\n")
+    c = Client(home)
+    c.request("initialize", {"adapterID": "vakusu"})
+    c.request("launch", {"program": path, "console": True, "stopOnEntry": True, "noDebug": True})
+    c.event("initialized")
+    r = c.request("setBreakpoints", {"source": {"path": path}, "breakpoints": [{"line": 1}, {"line": 3}]})
+    c.request("setExceptionBreakpoints", {"filters": ["error"]})
+    c.request("configurationDone")
+    c.event("terminated")
+    check("without debugging, stop lines are not placed",
+          [b["verified"] for b in r["body"]["breakpoints"]] == [False, False], r)
+    check("without debugging, the script runs to its end with its error reported and no stop",
+          c.output("stdout").splitlines() == ["一", "二"] and "ほげほげ" in c.output("stderr")
+          and not any(e["event"] == "stopped" for e in c.events), (c.output(), [e["event"] for e in c.events]))
+    c.request("disconnect")
+    c.finish()
+
+
 def missing_script_session(home):
     c = Client(home)
     c.request("initialize", {"adapterID": "vakusu"})
@@ -340,7 +360,7 @@ def pause_session(home):
 with tempfile.TemporaryDirectory(prefix="vks-dap-") as HOME:
     for d in ("tmp", "data", "config"):
         os.makedirs(os.path.join(HOME, d))
-    for session in (main_session, entry_session, missing_script_session, pause_session):
+    for session in (main_session, entry_session, no_debug_session, missing_script_session, pause_session):
         try:
             session(HOME)
         except AssertionError as e:

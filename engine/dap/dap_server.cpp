@@ -269,6 +269,8 @@ bool Server::waitForLaunch(LaunchArgs* launch) {
             launch->stopOnEntry = args.value(QStringLiteral("stopOnEntry")).toBool();
             launch->cwd = args.value(QStringLiteral("cwd")).toString();
             launch->console = args.value(QStringLiteral("console")).toBool();
+            launch->noDebug = args.value(QStringLiteral("noDebug")).toBool();
+            noDebug_ = launch->noDebug;
             if (launch->program.isEmpty()) {
                 respond(m, false, {}, QStringLiteral("起動の設定に「program」（実行するスクリプト）がありません。"));
                 continue;
@@ -312,7 +314,9 @@ int Server::run(VKS& engine, const LaunchArgs& launch) {
         host.loadProgram(decodeTextFile(f.readAll()));
     }
     debugger.startRun(launch.program);
-    if (launch.stopOnEntry) debugger.stopOnEntry();
+    if (launch.stopOnEntry && !launch.noDebug) debugger.stopOnEntry();
+    // Run without debugging: the script runs to its end as from the command line.
+    if (launch.noDebug) debugger.setStopOnErrors(false);
     appReady_ = QCoreApplication::instance() != nullptr;
 
     // The launch request (kept first) and any breakpoints sent before it.
@@ -414,12 +418,13 @@ void Server::setBreakpoints(const QJsonObject& m) {
         const QJsonObject b = v.toObject();
         list.append({b.value(QStringLiteral("line")).toInt(), b.value(QStringLiteral("condition")).toString()});
     }
-    const QList<int> placed = path.isEmpty() ? QList<int>() : debugger_->setBreakpoints(path, list);
+    const QList<int> placed = path.isEmpty() || noDebug_ ? QList<int>() : debugger_->setBreakpoints(path, list);
     QJsonArray out;
     for (int k = 0; k < list.size(); ++k) {
         const int line = k < placed.size() ? placed[k] : 0;
         QJsonObject b{{QStringLiteral("id"), k + 1}, {QStringLiteral("verified"), line > 0}};
         if (line > 0) b.insert(QStringLiteral("line"), line);
+        else if (noDebug_) b.insert(QStringLiteral("message"), QStringLiteral("デバッグなしの実行では止まりません。"));
         else b.insert(QStringLiteral("message"), QStringLiteral("この行では止まれません。"));
         out.append(b);
     }
@@ -436,7 +441,7 @@ void Server::handle(const QJsonObject& m) {
     } else if (command == u"setExceptionBreakpoints") {
         bool on = false;
         for (const QJsonValue& f : args.value(QStringLiteral("filters")).toArray()) on = on || f.toString() == u"error";
-        d.setStopOnErrors(on);
+        d.setStopOnErrors(on && !noDebug_);
         respond(m, true);
     } else if (command == u"configurationDone") {
         configured_ = true;

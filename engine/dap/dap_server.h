@@ -33,6 +33,7 @@ struct LaunchArgs {
     bool stopOnEntry = false;
     QString cwd;           // where a relative program path is found
     bool console = false;  // true: no windows, as --console; false: windows when there is a display
+    bool noDebug = false;  // run without debugging: no stop lines, no stop on entry or on errors
 };
 
 // Whether the launched script runs with windows.
@@ -91,6 +92,7 @@ private:
     Debugger* debugger_ = nullptr;
     std::vector<QJsonObject> earlyBreakpoints_;  // setBreakpoints before the program was loaded
     bool stopOnErrors_ = true;
+    bool noDebug_ = false;
     bool configured_ = false;
     bool resumed_ = false;
     bool disconnected_ = false;
