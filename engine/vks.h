@@ -367,7 +367,7 @@ public:
     // The security gate as risky commands use it: trusted runs pass.
     bool gate() { return trustedRun || confirmRisky(); }
 
-    // ---- conditions (set by the conditions module)
+    // ---- conditions (language/conditions.cpp)
     Completion runCondition();
 
     // ---- state
@@ -417,12 +417,8 @@ public:
     FrontEnd* ui = nullptr;
     std::unique_ptr<ObjectModel> objects;
 
-    // Conditions are run by this hook (installed by the conditions module).
-    static Completion (*conditionRunner)(VKS&);
     // Multimedia command strings (命令 with "MCI"), answered by the media group.
     static QString (*mediaCommand)(VKS&, const QString&);
-    // The block pre-scan fills blockDepth and blockInside (conditions module).
-    static void (*blockScanner)(VKS&);
     // Called after a setting item whose effect lies in the drawing, window or
     // media groups stored its value in `settings`, with the item's code; those
     // groups install it to apply the value. Nothing is called while it is null.

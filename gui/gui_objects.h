@@ -66,6 +66,7 @@ public:
     // ---- the engine's view
     QString readProperty(VKS&, const QString& text, bool quiet) override;
     void writeProperty(VKS&, const QString& text, const QString& rawValue) override;
+    bool runStatement(VKS&, const QString& text) override;  // gui/plugin_objects.cpp
     bool hasTopicObject(VKS&) override { return topic_ && alive(topic_); }
     bool exists(VKS&, const QString& name) override;
     bool showWindow(VKS&, const QString& name, bool topmost, bool modal) override;

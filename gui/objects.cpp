@@ -6,6 +6,7 @@ namespace vks {
 
 QString ObjectModel::readProperty(VKS&, const QString&, bool) { return kNo; }
 void ObjectModel::writeProperty(VKS&, const QString&, const QString&) {}
+bool ObjectModel::runStatement(VKS&, const QString&) { return false; }
 bool ObjectModel::hasTopicObject(VKS&) { return false; }
 bool ObjectModel::exists(VKS&, const QString&) { return false; }
 bool ObjectModel::showWindow(VKS&, const QString&, bool, bool) { return false; }
