@@ -256,7 +256,7 @@ bool GuiObjects::pluginProperty(bool read, const QString& head, const QString& w
     bool isPlugin = false;
     std::shared_ptr<Instance> p = pluginFor(*this, head, &isPlugin);
     if (!isPlugin) return false;
-    *answer = kNo;
+    answer->clear();
     const ObjId id = lookUp(head);
     const bool wrapper = record(id) && record(id)->kind == Kind::Plugin;
     ObjectRecord* box = wrapper && record(id)->hostsPlugin ? record(id) : nullptr;
@@ -302,9 +302,8 @@ bool GuiObjects::pluginProperty(bool read, const QString& head, const QString& w
         return true;
     }
     if (box) {
-        const QString common = PropertyWords(*this, id).readCommon(word);
-        if (common != kNo) {
-            *answer = common;
+        if (std::optional<QString> common = PropertyWords(*this, id).readCommon(word)) {
+            *answer = *common;
             return true;
         }
     }
