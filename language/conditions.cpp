@@ -13,7 +13,7 @@
 #include "language/line_walk.h"
 #include "language/numbers.h"
 #include "language/plans.h"
-#include "language/regex.h"
+#include "services/regex.h"
 #include "language/text_width.h"
 #include "platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "language/encoded_files.h"
+#include "services/encoded_files.h"
 
 #include <QDir>
 #include <QFile>
