@@ -3,7 +3,7 @@
 #pragma once
 #include <QString>
 
-#include "language/encoded_files.h"
+#include "services/encoded_files.h"
 
 namespace vks {
 

@@ -15,7 +15,7 @@
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/numbers.h"
-#include "language/registry.h"
+#include "services/registry.h"
 #include "platform/file_access.h"
 #include "platform/file_listing.h"
 #include "platform/file_ops.h"

@@ -15,7 +15,7 @@
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/csv.h"
-#include "language/encodings.h"
+#include "services/encodings.h"
 #include "language/lists.h"
 #include "language/numbers.h"
 #include "platform/atomic_file.h"

@@ -4,7 +4,7 @@
 // an empty value deletes the key, or the whole section when no key is named).
 // The 設定 function reads them back.
 #include "engine/vks.h"
-#include "language/registry.h"
+#include "services/registry.h"
 #include "language/text_helpers.h"
 #include "platform/app_settings.h"
 #include "platform/ini_file.h"

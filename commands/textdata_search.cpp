@@ -3,7 +3,7 @@
 #include "commands/object_hooks.h"
 #include "engine/vks.h"
 #include "language/lists.h"
-#include "language/regex.h"
+#include "services/regex.h"
 #include "language/variables.h"
 
 namespace vks {

@@ -12,7 +12,7 @@
 #include "language/brackets.h"
 #include "language/lists.h"
 #include "language/numbers.h"
-#include "language/readings.h"
+#include "services/readings.h"
 #include "language/variables.h"
 
 namespace vks {

@@ -13,7 +13,6 @@
 #include "engine/access_value.h"
 #include "engine/host/run_hooks.h"
 #include "engine/host/engine_host.h"
-#include "engine/plugin_hooks.h"
 #include "engine/settings_store.h"
 #include "gui/browser_verbs.h"
 #include "language/brackets.h"
@@ -31,8 +30,6 @@
 
 namespace vks {
 
-Completion (*VKS::conditionRunner)(VKS&) = nullptr;
-void (*VKS::blockScanner)(VKS&) = nullptr;
 void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
@@ -123,11 +120,7 @@ bool VKS::stackExhausted() const {
     return used > stackBudget_;
 }
 
-Completion VKS::runCondition() {
-    if (conditionRunner) return conditionRunner(*this);
-    reportError(1, Icon::Information, stmt.text);
-    return {};
-}
+Completion VKS::runCondition() { return runIf(*this); }
 
 bool VKS::runFile(const QString& fileName, quint32 accessValue, int preserve, QString* error) {
     scriptPath = fileName;
@@ -391,7 +384,7 @@ Completion VKS::runPlan(const StatementPlan* plan) {
         // 呼び出し元のX を V: a notification named V with content X for the host; a
         // host that refuses it lets the statement go on to the commands.
         if (plan->toHost && (!host || host->notify(stmt.verb, hostContent(stmt.arg1)))) return {};
-        if (PluginHooks::statement && PluginHooks::statement(*this, text)) return {};
+        if (objects->runStatement(*this, text)) return {};
         break;
     }
 
@@ -713,7 +706,7 @@ void VKS::joinContinuationLines() {
 void VKS::scanBlocks() {
     blockDepth.assign(programLines.size(), 0);
     blockInside.assign(programLines.size(), false);
-    if (blockScanner) blockScanner(*this);
+    scanAllBlocks(*this);
 }
 
 void VKS::scanProcedures() {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct CompiledBodies;
 template <typename Plan>
 class PlanCache;
 
-// The answer of lookups that find nothing.
+// What a host is answered when the engine has no value for what it asked (the
+// engine itself tells absence apart from every text: std::optional).
 inline const QString kNo = QStringLiteral("{no}");
 
 struct ProcedureParam {
@@ -216,10 +218,6 @@ private:
     static inline quint64 lastStamp_ = 0;
 };
 
-// The values evaluation hands on are Values: one name kept for the handlers
-// written before there was one kind of value.
-using CallValue = Value;
-
 struct LastErrorRecord {
     QString message;
     int number = 0;
@@ -305,7 +303,6 @@ public:
     // ---- values (values.cpp)
     QString evalArg(const QString& text);
     double evalNumber(const QString& text);
-    QString getVariable(const QString& name);
     void setVariable(const QString& name, const QString& value);
     void deleteVariable(const QString& name);
     bool isArithmetic(QStringView text) const;
@@ -350,12 +347,15 @@ public:
     void setVariableNumber(const QString& name, double value);
     QStringList splitFuncArgs(const QString& text, bool evaluate, int maxSlots = 64);
     QString evalList(const QString& text, bool evaluate);
-    QString callFunction(const QString& name, bool probe = false);
+    // Runs a function of the function table and gives its result (empty when it failed).
     QString callFunction(const VerbEntry& function);
     QString evalWithTable(int table, const QString& text);
 
     // ---- objects
-    QString readProperty(const QString& text, bool quiet) { return objects->readProperty(*this, text, quiet); }
+    // Nothing when the text names no readable property.
+    std::optional<QString> readProperty(const QString& text, bool quiet) {
+        return objects->readProperty(*this, text, quiet);
+    }
     void writeProperty(const QString& text, const QString& raw) { objects->writeProperty(*this, text, raw); }
 
     // ---- errors (language/errors.cpp)
@@ -367,7 +367,7 @@ public:
     // The security gate as risky commands use it: trusted runs pass.
     bool gate() { return trustedRun || confirmRisky(); }
 
-    // ---- conditions (set by the conditions module)
+    // ---- conditions (language/conditions.cpp)
     Completion runCondition();
 
     // ---- state
@@ -417,12 +417,8 @@ public:
     FrontEnd* ui = nullptr;
     std::unique_ptr<ObjectModel> objects;
 
-    // Conditions are run by this hook (installed by the conditions module).
-    static Completion (*conditionRunner)(VKS&);
     // Multimedia command strings (命令 with "MCI"), answered by the media group.
     static QString (*mediaCommand)(VKS&, const QString&);
-    // The block pre-scan fills blockDepth and blockInside (conditions module).
-    static void (*blockScanner)(VKS&);
     // Called after a setting item whose effect lies in the drawing, window or
     // media groups stored its value in `settings`, with the item's code; those
     // groups install it to apply the value. Nothing is called while it is null.

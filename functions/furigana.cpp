@@ -1,7 +1,7 @@
-// ふりがな: the reading of a text in hiragana (see language/readings.h).
+// ふりがな: the reading of a text in hiragana (see services/readings.h).
 #include "engine/vks.h"
 #include "functions/func_args.h"
-#include "language/readings.h"
+#include "services/readings.h"
 
 namespace vks {
 namespace {

@@ -3,7 +3,7 @@
 // replacement). A rejected pattern reports message 38 with its number.
 #include "engine/vks.h"
 #include "language/call_values.h"
-#include "language/regex.h"
+#include "services/regex.h"
 
 namespace vks {
 namespace {

@@ -2,7 +2,7 @@
 // (レジストリの「ROOT\KEY\NAME」), an entry of the settings file
 // (設定ファイルの SECTION の KEY), or the program's own setting (SECTION の KEY).
 #include "engine/vks.h"
-#include "language/registry.h"
+#include "services/registry.h"
 #include "language/text_helpers.h"
 #include "platform/app_settings.h"
 #include "platform/ini_file.h"

@@ -7,7 +7,7 @@
 #include "functions/func_args.h"
 #include "platform/japanese_codecs.h"
 #include "language/text_width.h"
-#include "language/encodings.h"
+#include "services/encodings.h"
 #include "language/lists.h"
 #include "platform/text_codec.h"
 

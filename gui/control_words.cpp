@@ -79,7 +79,7 @@ QString scaleModeWord(int mode) {
     }
 }
 
-QString PropertyWords::readControl(const QString& w) {
+std::optional<QString> PropertyWords::readControl(const QString& w) {
     const Kind k = r_.kind;
     if (isTextBox(k)) {
         if (w == u"隠し文字") return get(Prop::PasswordChar).toString();
@@ -140,7 +140,7 @@ QString PropertyWords::readControl(const QString& w) {
         if (w == u"時間") return formatNumber(get(Prop::Interval).toInt());
         if (w == u"有効") return yesNoText(get(Prop::TimerOn).toBool() || r_.tickRunning);
     }
-    return kNo;
+    return std::nullopt;
 }
 
 bool PropertyWords::setControl(const QString& w, const SetValue& v) {

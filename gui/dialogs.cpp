@@ -231,7 +231,7 @@ bool DialogRunner::choose(const QString& word) {
 
 // ---------------------------------------------------------------- the dialog object's words
 
-QString readDialogWord(GuiObjects&, const QString& w) {
+std::optional<QString> readDialogWord(GuiObjects&, const QString& w) {
     const DialogState& s = dialogState();
     if (w == u"ファイル名" || w == u"フォルダ名") return s.fileName;
     if (w == u"フィルタ") return s.filter;
@@ -246,7 +246,7 @@ QString readDialogWord(GuiObjects&, const QString& w) {
     if (w == u"斜体") return yesNoText(s.fontItalic);
     if (w == u"下線") return yesNoText(s.fontUnderline);
     if (w == u"取り消し線") return yesNoText(s.fontStrike);
-    return kNo;
+    return std::nullopt;
 }
 
 bool setDialogWord(GuiObjects& g, const QString& w, const SetValue& v) {

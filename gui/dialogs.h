@@ -59,9 +59,9 @@ private:
     GuiObjects& g_;
 };
 
-QString readDialogWord(GuiObjects& g, const QString& word);
+std::optional<QString> readDialogWord(GuiObjects& g, const QString& word);
 bool setDialogWord(GuiObjects& g, const QString& word, const SetValue& v);
-QString readPrinterWord(GuiObjects& g, const QString& word);
+std::optional<QString> readPrinterWord(GuiObjects& g, const QString& word);
 bool setPrinterWord(GuiObjects& g, const QString& word, const SetValue& v);
 // プリンタN: printer n of the list becomes the application's; false (and
 // message 303) when there is none.

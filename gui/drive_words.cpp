@@ -38,10 +38,10 @@ QChar driveLetterOf(const QString& value) {
     return driveFolder(letter).isEmpty() ? QChar() : letter;
 }
 
-QString readDriveWord(QChar letter, const QString& word) {
+std::optional<QString> readDriveWord(QChar letter, const QString& word) {
     const QString name = tableHas(105, word) ? tableValue(105, word) : word;
     const QString folder = driveFolder(letter);
-    if (folder.isEmpty()) return kNo;
+    if (folder.isEmpty()) return std::nullopt;
     const QStorageInfo info(folder);
     const bool ready = info.isValid() && info.isReady();
     auto is = [&name](const char* property) { return name.compare(QLatin1String(property), Qt::CaseInsensitive) == 0; };
@@ -50,13 +50,13 @@ QString readDriveWord(QChar letter, const QString& word) {
     if (is("RootFolder")) return QString(letter) + QStringLiteral(":\\");
     if (is("IsReady")) return ready ? QStringLiteral("1") : QStringLiteral("0");
     if (is("DriveType")) return QString::number(ready ? driveTypeOf(info) : 0);
-    if (!ready) return kNo;
+    if (!ready) return std::nullopt;
     if (is("TotalSize")) return QString::number(info.bytesTotal());
     if (is("FreeSpace")) return QString::number(info.bytesFree());
     if (is("AvailableSpace")) return QString::number(info.bytesAvailable());
     if (is("VolumeName")) return info.name();
     if (is("FileSystem")) return QString::fromLatin1(info.fileSystemType()).toUpper();
-    return kNo;
+    return std::nullopt;
 }
 
 }  // namespace vks::gui

@@ -64,8 +64,9 @@ public:
     VKS& engine() { return e_; }
 
     // ---- the engine's view
-    QString readProperty(VKS&, const QString& text, bool quiet) override;
+    std::optional<QString> readProperty(VKS&, const QString& text, bool quiet) override;
     void writeProperty(VKS&, const QString& text, const QString& rawValue) override;
+    bool runStatement(VKS&, const QString& text) override;  // gui/plugin_objects.cpp
     bool hasTopicObject(VKS&) override { return topic_ && alive(topic_); }
     bool exists(VKS&, const QString& name) override;
     bool showWindow(VKS&, const QString& name, bool topmost, bool modal) override;
@@ -107,7 +108,7 @@ public:
     // The plug-in objects of this run (gui/plugin_objects.cpp); made on first use.
     std::shared_ptr<void> pluginState;
     // "HEAD の WORD" when HEAD is a plug-in (a fixed plug-in word or an
-    // 拡張オブジェクト): true with *answer set (a read's value; "{no}" when unknown).
+    // 拡張オブジェクト): true with *answer set (a read's value).
     bool pluginProperty(bool read, const QString& head, const QString& word, const QString& rawValue, bool quiet,
                         QString* answer);
     ObjId topicObject() const { return alive(topic_) ? topic_ : 0; }
@@ -127,9 +128,10 @@ public:
     // Cuts "OBJECT の REST" at the "の" after the object's name (not its first
     // character; このボタンの… is cut after このボタン). 1-based position, 0 when none.
     static qsizetype splitAtNo(const QString& text, QString* head, QString* rest);
-    // "OBJECT の WORD": a read returns the value or "{no}"; a set returns "".
-    QString objectProperty(bool read, const QString& text, const QString& value, bool quiet);
-    QString getProperty(ObjId id, const QString& name, const QString& word, bool quiet);
+    // "OBJECT の WORD": a read returns the value, or nothing for a word that is no
+    // property; a set returns "".
+    std::optional<QString> objectProperty(bool read, const QString& text, const QString& value, bool quiet);
+    std::optional<QString> getProperty(ObjId id, const QString& name, const QString& word, bool quiet);
     void setProperty(ObjId id, const QString& word, const QString& raw, const QString& value, double number);
 
     // ---- event values (functions read them)

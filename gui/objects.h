@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace vks {
 
@@ -11,12 +12,16 @@ class VKS;
 class ObjectModel {
 public:
     virtual ~ObjectModel() = default;
-    // Reads "OBJECT の PROPERTY"; "{no}" when the text names no readable property.
-    virtual QString readProperty(VKS& engine, const QString& text, bool quiet);
+    // Reads "OBJECT の PROPERTY"; nothing when the text names no readable property.
+    virtual std::optional<QString> readProperty(VKS& engine, const QString& text, bool quiet);
     // Sets "OBJECT の PROPERTY" from a raw value text as written in the statement.
     virtual void writeProperty(VKS& engine, const QString& text, const QString& rawValue);
+    // A command statement addressed to an object that runs statements itself (a
+    // plug-in): true when the object took it. Asked before the verb is looked up;
+    // the engine's record holds the statement's parse.
+    virtual bool runStatement(VKS& engine, const QString& text);
     // Whether a word without "の" may read a property of the object last named
-    // (readProperty answers "{no}" for every such word when not).
+    // (readProperty answers nothing for every such word when not).
     virtual bool hasTopicObject(VKS& engine);
     // Whether a name denotes an object.
     virtual bool exists(VKS& engine, const QString& name);

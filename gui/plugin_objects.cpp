@@ -6,7 +6,6 @@
 #include <QSet>
 #include <memory>
 
-#include "engine/plugin_hooks.h"
 #include "engine/host/engine_host.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
@@ -37,7 +36,7 @@ bool unavailableHere(const QString& classId) {
            classId.startsWith(QStringLiteral("VKSDirectX."));
 }
 
-QString fixedClass(const QString& word) {
+QString fixedClass(QStringView word) {
     for (const FixedWord& f : kFixedWords)
         if (word == QStringView(f.word)) return QString::fromLatin1(f.classId);
     return QString();
@@ -215,16 +214,18 @@ std::shared_ptr<Instance> pluginFor(GuiObjects& g, const QString& name, bool* is
     return p;
 }
 
-bool runPluginStatement(VKS& e, const QString& text) {
-    GuiObjects* g = guiObjects(e);
-    if (!g) return false;
+}  // namespace
+
+bool GuiObjects::runStatement(VKS& e, const QString& text) {
+    // Looked at in place: most statements go to no plug-in, and copy nothing here.
     const qsizetype no = text.indexOf(u'の');
-    const QString part = (no > 0 ? text.left(no) : e.stmt.arg1).trimmed();
-    if (part.isEmpty() || part.size() > 24) return false;
-    if (fixedClass(part).isEmpty() && !(g->pluginState && !static_cast<Store*>(g->pluginState.get())->extended.isEmpty()))
+    const QStringView at = (no > 0 ? QStringView(text).left(no) : QStringView(e.stmt.arg1)).trimmed();
+    if (at.isEmpty() || at.size() > 24) return false;
+    if (fixedClass(at).isEmpty() && !(pluginState && !static_cast<Store*>(pluginState.get())->extended.isEmpty()))
         return false;
+    const QString part = at.toString();
     bool isPlugin = false;
-    std::shared_ptr<Instance> p = pluginFor(*g, part, &isPlugin);
+    std::shared_ptr<Instance> p = pluginFor(*this, part, &isPlugin);
     if (!isPlugin) return false;
     if (!p) return true;  // reported when it was made
     QString noun = e.stmt.arg1;
@@ -237,15 +238,12 @@ bool runPluginStatement(VKS& e, const QString& text) {
     return answer != VAKUSU_NOT_MINE;
 }
 
+namespace {
+
 struct AnswerSink {
     QByteArray text;
     int calls = 0;
 };
-
-[[maybe_unused]] const bool installed = [] {
-    PluginHooks::statement = runPluginStatement;
-    return true;
-}();
 
 }  // namespace
 
@@ -258,7 +256,7 @@ bool GuiObjects::pluginProperty(bool read, const QString& head, const QString& w
     bool isPlugin = false;
     std::shared_ptr<Instance> p = pluginFor(*this, head, &isPlugin);
     if (!isPlugin) return false;
-    *answer = kNo;
+    answer->clear();
     const ObjId id = lookUp(head);
     const bool wrapper = record(id) && record(id)->kind == Kind::Plugin;
     ObjectRecord* box = wrapper && record(id)->hostsPlugin ? record(id) : nullptr;
@@ -304,9 +302,8 @@ bool GuiObjects::pluginProperty(bool read, const QString& head, const QString& w
         return true;
     }
     if (box) {
-        const QString common = PropertyWords(*this, id).readCommon(word);
-        if (common != kNo) {
-            *answer = common;
+        if (std::optional<QString> common = PropertyWords(*this, id).readCommon(word)) {
+            *answer = *common;
             return true;
         }
     }

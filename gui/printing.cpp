@@ -126,7 +126,7 @@ bool selectPrinter(GuiObjects& g, int n) {
     return true;
 }
 
-QString readPrinterWord(GuiObjects& g, const QString& w) {
+std::optional<QString> readPrinterWord(GuiObjects& g, const QString& w) {
     const PrinterSetup& s = currentSetup(g);
     const PrintFont& f = printerState().font;
     if (w == u"用紙方向") return s.orientation == 1 ? QStringLiteral("縦") : s.orientation == 2 ? QStringLiteral("横") : QString();
@@ -151,7 +151,7 @@ QString readPrinterWord(GuiObjects& g, const QString& w) {
     if (w == u"下線") return yesNoText(f.underline);
     if (w == u"取り消し線") return yesNoText(f.strike);
     if (w == u"色") return colorToText(f.color);
-    return kNo;
+    return std::nullopt;
 }
 
 bool setPrinterWord(GuiObjects& g, const QString& w, const SetValue& v) {

@@ -60,9 +60,9 @@ PropertyWords::PropertyWords(GuiObjects& objects, ObjId id)
 QVariant PropertyWords::get(Prop p) const { return b_.get(id_, p); }
 bool PropertyWords::set(Prop p, const QVariant& value) { return has(p) && b_.set(id_, p, value); }
 bool PropertyWords::has(Prop p) const { return supports(r_.kind, p); }
-QString PropertyWords::yesNo(Prop p) const { return has(p) ? yesNoText(get(p).toBool()) : kNo; }
-QString PropertyWords::colorText(Prop p) const { return has(p) ? colorToText(get(p).toInt()) : kNo; }
-QString PropertyWords::number(Prop p) const { return has(p) ? formatNumber(get(p).toDouble()) : kNo; }
+std::optional<QString> PropertyWords::yesNo(Prop p) const { return has(p) ? std::optional<QString>(yesNoText(get(p).toBool())) : std::nullopt; }
+std::optional<QString> PropertyWords::colorText(Prop p) const { return has(p) ? std::optional<QString>(colorToText(get(p).toInt())) : std::nullopt; }
+std::optional<QString> PropertyWords::number(Prop p) const { return has(p) ? std::optional<QString>(formatNumber(get(p).toDouble())) : std::nullopt; }
 
 double PropertyWords::unitOf(ObjId container) const {
     switch (b_.get(container, Prop::ScaleMode).toInt()) {
@@ -111,11 +111,11 @@ void PropertyWords::showOwnWindow() {
 
 // ---------------------------------------------------------------- common words
 
-QString PropertyWords::readCommon(const QString& w) {
+std::optional<QString> PropertyWords::readCommon(const QString& w) {
     const double unit = unitOf(r_.container);
     auto scaled = [unit](int px) { return formatNumber(unit == 1 ? px : px * unit); };
     if (w == u"位置" || w == u"大きさ" || w == u"横" || w == u"縦" || w == u"幅" || w == u"高さ") {
-        if (r_.kind == Kind::Timer || (r_.kind == Kind::Plugin && !r_.hostsPlugin)) return kNo;
+        if (r_.kind == Kind::Timer || (r_.kind == Kind::Plugin && !r_.hostsPlugin)) return std::nullopt;
         const Rect g = b_.geometry(id_);
         if (w == u"位置") return scaled(g.x) + kPair + scaled(g.y);
         if (w == u"大きさ") return scaled(g.w) + kPair + scaled(g.h);
@@ -124,11 +124,11 @@ QString PropertyWords::readCommon(const QString& w) {
         if (w == u"幅") return scaled(g.w);
         return scaled(g.h);
     }
-    if (w == u"名前") return has(Prop::Caption) ? get(Prop::Caption).toString() : kNo;
+    if (w == u"名前") return has(Prop::Caption) ? std::optional<QString>(get(Prop::Caption).toString()) : std::nullopt;
     if (w == u"内容") {
         if (isList(r_.kind)) return listText();
         if (has(Prop::Text)) return get(Prop::Text).toString();
-        return has(Prop::Caption) ? get(Prop::Caption).toString() : kNo;
+        return has(Prop::Caption) ? std::optional<QString>(get(Prop::Caption).toString()) : std::nullopt;
     }
     if (w == u"表示") return yesNo(Prop::Visible);
     if (w == u"有効") return yesNo(Prop::Enabled);
@@ -136,34 +136,34 @@ QString PropertyWords::readCommon(const QString& w) {
     if (w == u"背景") return colorText(Prop::BackColor);
     if (w == u"透明色") return colorText(Prop::MaskColor);
     if (w == u"マウスカーソル") {
-        if (!has(Prop::Cursor)) return kNo;
+        if (!has(Prop::Cursor)) return std::nullopt;
         const int n = get(Prop::Cursor).toInt();
         return n == 99 ? get(Prop::CursorFile).toString() : QString::number(n);
     }
-    if (w == u"絵") return has(Prop::Picture) ? get(Prop::Picture).toString() : kNo;
+    if (w == u"絵") return has(Prop::Picture) ? std::optional<QString>(get(Prop::Picture).toString()) : std::nullopt;
     if (w == u"イメージ") {
-        return has(Prop::AutoRedraw) ? QString::number(GuiObjects::handleOf(id_) + 2) : kNo;
+        return has(Prop::AutoRedraw) ? std::optional<QString>(QString::number(GuiObjects::handleOf(id_) + 2)) : std::nullopt;
     }
     if (w == u"タブインデックス") return number(Prop::TabIndex);
-    if (w == u"フォント名") return has(Prop::FontName) ? get(Prop::FontName).toString() : kNo;
+    if (w == u"フォント名") return has(Prop::FontName) ? std::optional<QString>(get(Prop::FontName).toString()) : std::nullopt;
     if (w == u"フォントサイズ") return number(Prop::FontSize);
     if (w == u"太字") return yesNo(Prop::Bold);
     if (w == u"斜体") return yesNo(Prop::Italic);
     if (w == u"下線") return yesNo(Prop::Underline);
-    if (w == u"ヒント") return has(Prop::ToolTip) ? get(Prop::ToolTip).toString() : kNo;
+    if (w == u"ヒント") return has(Prop::ToolTip) ? std::optional<QString>(get(Prop::ToolTip).toString()) : std::nullopt;
     if (w == u"ドラッグ＆ドロップ") return number(Prop::AcceptDrops);
-    if (w == u"配置") return has(Prop::Dock) ? indexWordOr(get(Prop::Dock).toInt()) : kNo;
+    if (w == u"配置") return has(Prop::Dock) ? std::optional<QString>(indexWordOr(get(Prop::Dock).toInt())) : std::nullopt;
     if (w == u"情報") return r_.kind == Kind::Window ? r_.windowName : r_.tag;
     const KindInfo* info = kindInfo(r_.kind);
     const bool windowed = r_.kind == Kind::Window || (info && info->windowed);
-    if (w == u"ハンドル") return windowed ? QString::number(GuiObjects::handleOf(id_)) : kNo;
+    if (w == u"ハンドル") return windowed ? std::optional<QString>(QString::number(GuiObjects::handleOf(id_))) : std::nullopt;
     if (w == u"ＤＣハンドル" || w == u"コンテキストハンドル")
-        return windowed ? QString::number(GuiObjects::handleOf(id_) + 1) : kNo;
+        return windowed ? std::optional<QString>(QString::number(GuiObjects::handleOf(id_) + 1)) : std::nullopt;
     if (w == u"オブジェクト名") return o_.objectScriptName(id_);
     if (w == u"オブジェクト数") return o_.objectCount(id_);
     if (w == u"オブジェクト番号") return QString::number(r_.number);
     if (w.isEmpty()) return readCommon(QStringLiteral("内容"));
-    return kNo;
+    return std::nullopt;
 }
 
 bool PropertyWords::setCommon(const QString& w, const SetValue& v) {
@@ -325,17 +325,17 @@ QString PropertyWords::indexWordOr(int index) {
 
 // ---------------------------------------------------------------- dispatch
 
-QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& word, bool quiet) {
+std::optional<QString> GuiObjects::getProperty(ObjId id, const QString& name, const QString& word, bool quiet) {
     if (!alive(id)) {
         if (!quiet) e_.reportError(104, Icon::Information, name);
         return QString();
     }
     PropertyWords words(*this, id);
     const Kind kind = record(id)->kind;
-    QString result = kNo;
+    std::optional<QString> result;
     if (kind == Kind::Window) {
         result = words.readWindow(word);
-        if (result == kNo) result = words.readCommon(word);
+        if (!result) result = words.readCommon(word);
     } else if (kind == Kind::Timer) {
         result = words.readControl(word);
     } else if (kind == Kind::Drive) {
@@ -348,11 +348,11 @@ QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& wo
         // The control's own words first: some share a name with a common word.
         if (std::optional<QString> own = readExtended(*this, id, word, quiet)) return *own;
         result = words.readCommon(word);
-        // A status bar reads an unknown word as "{no}" without a message; a grid warns.
-        if (result == kNo && kind == Kind::StatusBar) return kNo;
-        if (result == kNo && kind == Kind::Grid) {
+        // A status bar reads an unknown word as no property without a message; a grid warns.
+        if (!result && kind == Kind::StatusBar) return std::nullopt;
+        if (!result && kind == Kind::Grid) {
             e_.reportError(102, Icon::Warning, word);
-            return kNo;
+            return std::nullopt;
         }
     } else if (std::optional<QString> own = kind == Kind::RichText  ? readRichTextWord(*this, id, word)
                                             : kind == Kind::Browser ? readBrowserWord(*this, id, word)
@@ -360,9 +360,9 @@ QString GuiObjects::getProperty(ObjId id, const QString& name, const QString& wo
         result = *own;
     } else {
         result = words.readCommon(word);
-        if (result == kNo) result = words.readControl(word);
+        if (!result) result = words.readControl(word);
     }
-    if (result == kNo && !name.isEmpty() && !quiet && backend_->get(currentWindow(), Prop::Visible).toBool())
+    if (!result && !name.isEmpty() && !quiet && backend_->get(currentWindow(), Prop::Visible).toBool())
         e_.reportError(102, Icon::Information, word);
     return result;
 }
@@ -403,13 +403,13 @@ qsizetype GuiObjects::splitAtNo(const QString& text, QString* head, QString* res
     return no;
 }
 
-QString GuiObjects::objectProperty(bool read, const QString& text, const QString& value, bool quiet) {
+std::optional<QString> GuiObjects::objectProperty(bool read, const QString& text, const QString& value, bool quiet) {
     QString head, word;
     const qsizetype no = splitAtNo(text, &head, &word);
     ObjId id = 0;
     if (no == 0) {
         id = topicObject();
-        if (!id) return kNo;
+        if (!id) return std::nullopt;
         word = trimSpaces(text);
         head = lastObjectName_;
     } else {
@@ -430,11 +430,14 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
             return QString();
         }
         if (otherOwner(head)) {
-            if (!SoundHooks::property) return kNo;
+            if (!SoundHooks::property) return std::nullopt;
             return SoundHooks::property(e_, head, word, read, value);
         }
         id = findObject(head, quiet);
-        if (!id) return read ? kNo : QString();
+        if (!id) {
+            if (read) return std::nullopt;
+            return QString();
+        }
         if (record(id)->kind == Kind::Window) {
             // ウィンドウ2のボタン1の内容: the longest registered name in front of a "の".
             for (qsizetype at = findFirstOutside(text, u"の", kListBrackets, no); at > 0;
@@ -466,7 +469,7 @@ QString GuiObjects::objectProperty(bool read, const QString& text, const QString
     return QString();
 }
 
-QString GuiObjects::readProperty(VKS&, const QString& text, bool quiet) {
+std::optional<QString> GuiObjects::readProperty(VKS&, const QString& text, bool quiet) {
     return objectProperty(true, text, QString(), quiet);
 }
 

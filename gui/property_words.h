@@ -3,6 +3,7 @@
 // Internal to gui/.
 #pragma once
 #include <QString>
+#include <optional>
 
 #include "gui/gui_objects.h"
 
@@ -21,12 +22,12 @@ class PropertyWords {
 public:
     PropertyWords(GuiObjects& objects, ObjId id);
 
-    // Each answers "{no}" (read) or false (set) for a word it does not know.
-    QString readCommon(const QString& word);
+    // Each answers nothing (read) or false (set) for a word it does not know.
+    std::optional<QString> readCommon(const QString& word);
     bool setCommon(const QString& word, const SetValue& v);
-    QString readControl(const QString& word);
+    std::optional<QString> readControl(const QString& word);
     bool setControl(const QString& word, const SetValue& v);
-    QString readWindow(const QString& word);
+    std::optional<QString> readWindow(const QString& word);
     bool setWindow(const QString& word, const SetValue& v);
 
     // Two whole numbers from a value (位置, 大きさ); false when it has no two
@@ -39,9 +40,10 @@ private:
     QVariant get(Prop p) const;
     bool set(Prop p, const QVariant& value);
     bool has(Prop p) const;
-    QString yesNo(Prop p) const;
-    QString colorText(Prop p) const;
-    QString number(Prop p) const;
+    // Nothing when the object has no such property.
+    std::optional<QString> yesNo(Prop p) const;
+    std::optional<QString> colorText(Prop p) const;
+    std::optional<QString> number(Prop p) const;
     void centre(bool horizontal, bool vertical);
     QString listText() const;
     void showOwnWindow();
@@ -62,8 +64,8 @@ QString scaleModeWord(int mode);
 // Drives (gui/drive_words.cpp): the letter a name's value gives (ドライブ「C」,
 // "c:\", "Ｃ"), or a null character when it names no mapped drive.
 QChar driveLetterOf(const QString& value);
-// A drive word (合計サイズ, 空き容量 ... or the property name itself); "{no}" for
-// an unknown word or a size asked of a drive that is not ready.
-QString readDriveWord(QChar letter, const QString& word);
+// A drive word (合計サイズ, 空き容量 ... or the property name itself); nothing
+// for an unknown word or a size asked of a drive that is not ready.
+std::optional<QString> readDriveWord(QChar letter, const QString& word);
 
 }  // namespace vks::gui

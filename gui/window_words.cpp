@@ -23,7 +23,7 @@ const QString kPair = QStringLiteral("，");
 
 }  // namespace
 
-QString PropertyWords::readWindow(const QString& w) {
+std::optional<QString> PropertyWords::readWindow(const QString& w) {
     const Rect g = b_.geometry(id_);
     const QSize inner = b_.clientSize(id_);
     const double unit = unitOf(id_);
@@ -52,7 +52,7 @@ QString PropertyWords::readWindow(const QString& w) {
     if (w == u"最小化ボタン") return yesNo(Prop::MinButton);
     if (w == u"最大化ボタン") return yesNo(Prop::MaxButton);
     if (w == u"システムメニュー") return yesNo(Prop::SystemMenu);
-    return kNo;
+    return std::nullopt;
 }
 
 bool PropertyWords::setWindow(const QString& w, const SetValue& v) {

@@ -13,7 +13,7 @@
 #include "language/line_walk.h"
 #include "language/numbers.h"
 #include "language/plans.h"
-#include "language/regex.h"
+#include "services/regex.h"
 #include "language/text_width.h"
 #include "platform/paths.h"
 
@@ -408,6 +408,8 @@ LineInfo lineInfo(VKS& e, int i) {
     return c.roles[size_t(i)];
 }
 
+}  // namespace
+
 void scanAllBlocks(VKS& e) {
     e.conditionPlans->roles.clear();
     e.conditionPlans->otherwiseIfConditions.clear();
@@ -416,6 +418,8 @@ void scanAllBlocks(VKS& e) {
     computeDepths(e);
     makeSkipTables(e);
 }
+
+namespace {
 
 // ------------------------------------------------------------ the block walk
 
@@ -506,7 +510,6 @@ std::shared_ptr<const IfPlan> ifPlan(VKS& e, const QString& arg) {
 }
 
 Completion runIfText(VKS& e, const QString& arg);
-Completion runIf(VKS& e) { return runIfText(e, e.stmt.arg1); }
 
 // Whether the condition of `plan` holds (before "でないなら" turns it round).
 bool decideIf(VKS& e, const IfPlan& plan) {
@@ -741,15 +744,9 @@ Completion blockWalk(VKS& e, bool result, int first, int depth, int start) {
     return Completion::jumpAfter(blockExit(e, i, first, depth));
 }
 
-struct Install {
-    Install() {
-        VKS::conditionRunner = &runIf;
-        VKS::blockScanner = &scanAllBlocks;
-    }
-};
-const Install install;
-
 }  // namespace
+
+Completion runIf(VKS& e) { return runIfText(e, e.stmt.arg1); }
 
 std::shared_ptr<const IfPlan> ifPlanOf(VKS& e, const QString& arg) { return ifPlan(e, arg); }
 

@@ -57,8 +57,8 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
     if (runMode == 1 && host && host->detailedErrors()) {
         // An editor takes the report first and answers for the box; 99: show it.
         host->notify(QStringLiteral("エラー"), box);
-        const QString reply = host->request(QStringLiteral("エラー"));
-        answer = isNumeric(reply) ? toInt32(toNumber(reply)) : ButtonOk;
+        const std::optional<QString> reply = host->request(QStringLiteral("エラー"));
+        answer = reply && isNumeric(*reply) ? toInt32(toNumber(*reply)) : ButtonOk;
     }
     if (answer == 99) answer = ui ? ui->errorBox(box, scriptTitle, buttons) : ButtonOk;
     if (answer == ButtonCancel) {

@@ -205,7 +205,7 @@ bool finishPropertyAssignment(VKS& engine) {
         engine.writeProperty(st.verb, st.arg1);
         return true;
     }
-    if (engine.readProperty(st.verb, true) == kNo) return false;
+    if (!engine.readProperty(st.verb, true)) return false;
     engine.writeProperty(st.verb, st.arg1);
     return true;
 }

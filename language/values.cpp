@@ -347,15 +347,13 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
             if (!p.argsPlan) p.argsPlan = argumentPlans->get(p.args, buildArgumentsPlan);
             pendingArguments = {this, p.args.constData(), p.args.size(), p.argsPlan.get()};
         }
-        const QString fn = callFunction(*p.function);
-        if (fn != kNo) return fn;
+        return callFunction(*p.function);
     } else if (p.constantTable) {
         return tableValue(205, p.name);
     }
     // A word without "の" can only be a property of the object last named.
     if (p.text.contains(u'の') || objects->hasTopicObject(*this)) {
-        const QString prop = readProperty(p.text, true);
-        if (prop != kNo) return prop;
+        if (std::optional<QString> prop = readProperty(p.text, true)) return *std::move(prop);
     }
 
     // A procedure called as a value returns what it assigns to its own name.
@@ -419,13 +417,6 @@ double VKS::evalPlanNumber(const ExprPlan& p) {
 }
 
 double VKS::evalNumber(const QString& text) { return toNumber(evalArg(text)); }
-
-QString VKS::getVariable(const QString& name) {
-    if (name.isEmpty()) return kNo;
-    const std::shared_ptr<const NameRef> ref = nameRef(name);
-    if (Variable* v = findVariable(*ref)) return v->text();
-    return kNo;
-}
 
 void VKS::setVariable(const QString& name, const QString& value) {
     const std::shared_ptr<const NameRef> ref = nameRef(name);
@@ -570,16 +561,6 @@ QString VKS::evalList(const QString& text, bool evaluate) {
     if (pieces.size() == 1) return evaluate ? evalArg(pieces[0]) : pieces[0];
     for (QString& p : pieces) p = escapeListItem(evaluate ? evalArg(p) : p);
     return pieces.join(u',');
-}
-
-QString VKS::callFunction(const QString& name, bool probe) {
-    const VerbEntry* e = functionTable().find(name);
-    if (!e) {
-        if (tableHas(205, name)) return tableValue(205, name);
-        return kNo;
-    }
-    if (probe) return QString();
-    return callFunction(*e);
 }
 
 QString VKS::callFunction(const VerbEntry& e) {

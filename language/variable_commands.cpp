@@ -7,10 +7,11 @@
 namespace vks {
 namespace {
 
-// The current value of a variable or of an array element named like "Ａ（2）".
-QString currentValue(VKS& e, const QString& name) {
+// The current value of a variable or of an array element named like "Ａ（2）";
+// nothing for a variable that does not exist.
+std::optional<QString> currentValue(VKS& e, const QString& name) {
     if (name.contains(u'（') || name.contains(u'(')) return e.evalArg(name);
-    return e.getVariable(name);
+    return variableText(e, name);
 }
 
 void commandPut(VKS& e) {
@@ -38,8 +39,8 @@ void addTo(VKS& e, double sign) {
         return;
     }
     const double amount = e.stmt.arg1.isEmpty() ? 1 : e.evalNumber(e.stmt.arg1);
-    const QString current = currentValue(e, name);
-    const double value = (current == kNo ? 0 : toNumber(current)) + sign * amount;
+    const std::optional<QString> current = currentValue(e, name);
+    const double value = (current ? toNumber(*current) : 0) + sign * amount;
     if (!std::isfinite(value)) return;
     e.setVariable(name, formatNumber(value));
 }

@@ -132,7 +132,7 @@ QString EngineHost::getSetInfo(const QString& item, const QString& text) {
         const quint32 id = findObject(text);
         return id ? QString::number(id) : QString();
     } else if (item == u"オブジェクトの設定") {
-        return e_.readProperty(text, false);
+        return e_.readProperty(text, false).value_or(kNo);
     } else if (item == u"エラー") {
         QString message = text;
         message.replace(QStringLiteral("{ch}"), kCrLf);
@@ -175,10 +175,11 @@ QString EngineHost::getSetInfo(const QString& item, const QString& text) {
     return QString();
 }
 
-QString EngineHost::request(const QString& keyword) {
+std::optional<QString> EngineHost::request(const QString& keyword) {
     QString result;
     if (events_) events_->hostRequest(result, keyword);
-    return result == u"True" ? kNo : result;
+    if (result == u"True") return std::nullopt;
+    return result;
 }
 
 bool EngineHost::assign(const QString& keyword, const QString& rawValue) {
@@ -196,7 +197,7 @@ bool EngineHost::notify(const QString& name, const QString& content) {
 
 QString EngineHost::callBack(int kind, const QString& a, const QString& e) {
     switch (kind) {
-    case 0: return request(a);
+    case 0: return request(a).value_or(kNo);
     case 1: return assign(a, e) ? QStringLiteral("True") : QStringLiteral("False");
     case 2: return notify(a, e) ? QStringLiteral("True") : QStringLiteral("False");
     default: return QString();

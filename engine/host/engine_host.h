@@ -130,8 +130,8 @@ public:
 
     // ---- the events (xCallBack): kind 0 request, 1 value, 2 notification
     QString callBack(int kind, const QString& a, const QString& e);
-    // Kind 0: the host's answer; "{no}" when it answered "True".
-    QString request(const QString& keyword);
+    // Kind 0: the host's answer; nothing when it answered "True".
+    std::optional<QString> request(const QString& keyword);
     // Kind 1 with the raw value text (evaluated here); false when cancelled.
     bool assign(const QString& keyword, const QString& rawValue);
     // Kind 2; false when cancelled.

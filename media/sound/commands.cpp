@@ -12,7 +12,7 @@
 
 namespace vks::sound {
 
-QString mediaProperty(VKS& e, const QString& head, const QString& word, bool read, const QString& raw);
+std::optional<QString> mediaProperty(VKS& e, const QString& head, const QString& word, bool read, const QString& raw);
 QString mciCommand(VKS& e, const QString& command);
 
 namespace {

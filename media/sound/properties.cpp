@@ -11,7 +11,6 @@
 namespace vks::sound {
 namespace {
 
-const QString kNoValue = QStringLiteral("{no}");
 
 int kindOfHead(const QString& head) {
     if (head == u"メディア") return -1;
@@ -222,10 +221,10 @@ bool mp3Property(Access& a, const QString& w, QString* out) {
 
 }  // namespace
 
-QString mediaProperty(VKS& e, const QString& head, const QString& word, bool read, const QString& raw) {
+std::optional<QString> mediaProperty(VKS& e, const QString& head, const QString& word, bool read, const QString& raw) {
     Playback& p = Playback::instance();
     int kind = kindOfHead(head);
-    if (kind == 0) return kNoValue;
+    if (kind == 0) return std::nullopt;
     if (kind == -1) kind = p.lastKind();
     Access a{e, p, kind, read, read ? QString() : e.evalArg(raw), p.medium(kind)};
     QString out;

@@ -20,6 +20,7 @@
 
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
+#include "language/variables.h"
 #include "gui/qt/qt_backend.h"
 #include "gui/qt/qt_control_extras.h"
 #include "gui/qt/qt_frontend.h"
@@ -196,7 +197,7 @@ TEST(ControlsOutsideQt, DockedControlsKeepToTheirEdge) {
 TEST(ControlsOutsideQt, DrivesAreObjectsWithoutWidgets) {
     QtRun r;
     r.start(QStringLiteral("Ａは　ドライブ「C」のドライブ名\r\nドライブ「C」を消す\r\n"));
-    EXPECT_EQ(r.engine.getVariable(QStringLiteral("Ａ")), QStringLiteral("C"));
+    EXPECT_EQ(variableText(r.engine, QStringLiteral("Ａ")), QStringLiteral("C"));
     EXPECT_EQ(r.read(QStringLiteral("ドライブ「C」の状態")), QStringLiteral("1"));
 }
 

@@ -66,7 +66,7 @@ TEST(GuiFinishQt, BackSpaceAndEscAreTypedIntoATextBox) {
     EXPECT_EQ(r.boxes, (QStringList{QStringLiteral("BS"), QStringLiteral("Esc")}));
     // Sent with 入力, BackSpace is typed the same way and takes a character.
     r.command(QStringLiteral("「ab{BS}」を入力"));
-    EXPECT_EQ(r.engine.readProperty(QStringLiteral("テキスト1の内容"), true), QStringLiteral("a"));
+    EXPECT_EQ(r.read(QStringLiteral("テキスト1の内容")), QStringLiteral("a"));
     EXPECT_EQ(r.boxes.size(), 3);
 }
 

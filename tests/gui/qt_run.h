@@ -42,7 +42,8 @@ struct QtRun {
     void command(const QString& line) { engine.runComnd(line); }
     ObjId id(const QString& name) { return objects->lookUp(name); }
     QWidget* widget(const QString& name) { return backend->widget(id(name)); }
-    QString read(const QString& text) { return engine.readProperty(text, true); }
+    // A property's value; "{no}" when the text names none.
+    QString read(const QString& text) { return engine.readProperty(text, true).value_or(QStringLiteral("{no}")); }
 };
 
 }  // namespace vks::gui

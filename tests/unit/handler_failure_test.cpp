@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/vks.h"
+#include "language/variables.h"
 #include "strings_recording_frontend.h"
 
 namespace vks {
@@ -42,7 +43,7 @@ TEST_F(HandlerFailure, CommandFailureIsReportedWithItsCauseAndTheRunGoesOn) {
                                             QString::fromUtf16(c.cause)))
             << ui.errors[0].toStdString();
         EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("［1行目"))) << ui.errors[0].toStdString();
-        EXPECT_EQ(engine.getVariable(QStringLiteral("Ａ")), u"1");
+        EXPECT_EQ(variableText(engine, QStringLiteral("Ａ")), QStringLiteral("1"));
         EXPECT_TRUE(engine.handlerCompletion.normal());
     }
 }

@@ -12,8 +12,8 @@
 #include "engine/frontend.h"
 #include "engine/vks.h"
 #include "language/csv.h"
-#include "language/encoded_files.h"
-#include "language/encodings.h"
+#include "services/encoded_files.h"
+#include "services/encodings.h"
 #include "platform/japanese_codecs.h"
 #include "platform/system_errors.h"
 #include "platform/text_codec.h"
@@ -171,15 +171,15 @@ TEST_F(FileForms, EncodedFilesRoundTrip) {
 }
 
 TEST_F(FileForms, ReadingFaultsReport) {
-    EXPECT_EQ(readEncodedFile(e, path("none.txt"), TextEncoding::EucJp), kNo);
+    EXPECT_FALSE(readEncodedFile(e, path("none.txt"), TextEncoding::EucJp).has_value());
     EXPECT_EQ(lastReport(), path("none.txt") + QStringLiteral("が見つかりません。"));
     EXPECT_TRUE(ui.errors.back().text.contains(QStringLiteral("カッコ")));  // message 204
     EXPECT_EQ(lastIcon(), int(Icon::Warning));
-    EXPECT_EQ(readEncodedFile(e, path("none.txt"), TextEncoding::Iso2022Jp), kNo);
+    EXPECT_FALSE(readEncodedFile(e, path("none.txt"), TextEncoding::Iso2022Jp).has_value());
     EXPECT_EQ(e.lastError.number, 201);
-    EXPECT_EQ(readEncodedFile(e, QStringLiteral("Q:\\x.txt"), TextEncoding::Iso2022Jp), kNo);  // unmapped drive
+    EXPECT_FALSE(readEncodedFile(e, QStringLiteral("Q:\\x.txt"), TextEncoding::Iso2022Jp).has_value());  // unmapped drive
     EXPECT_EQ(e.lastError.number, 201);
-    EXPECT_EQ(readEncodedFile(e, dir.path(), TextEncoding::EucJp), kNo);
+    EXPECT_FALSE(readEncodedFile(e, dir.path(), TextEncoding::EucJp).has_value());
     EXPECT_EQ(e.lastError.number, 210);
     EXPECT_EQ(ui.errors.size(), 4u);
 }

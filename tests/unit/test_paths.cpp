@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "engine/vks.h"
-#include "language/file_attributes.h"
+#include "services/file_attributes.h"
 #include "platform/file_access.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"

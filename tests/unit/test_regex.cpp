@@ -5,7 +5,7 @@
 
 #include "engine/frontend.h"
 #include "engine/vks.h"
-#include "language/regex.h"
+#include "services/regex.h"
 
 using namespace vks;
 

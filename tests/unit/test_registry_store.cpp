@@ -7,7 +7,7 @@
 #include <QSaveFile>
 
 #include "engine/vks.h"
-#include "language/registry.h"
+#include "services/registry.h"
 #include "platform/registry_store.h"
 #include "test_support_home.h"
 

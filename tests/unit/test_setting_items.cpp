@@ -2,6 +2,7 @@
 
 #include "engine/vks.h"
 #include "language/colors.h"
+#include "language/variables.h"
 
 namespace vks {
 namespace {
@@ -89,7 +90,7 @@ TEST(SettingItems, ValuesKeptForLaterUse) {
     EXPECT_EQ(e.settings.turtleShape, "かめ");
     EXPECT_EQ(e.settings.turtlePosition, "中央");
     EXPECT_EQ(e.settings.drawWidth, 3);
-    EXPECT_EQ(e.getVariable("使うファイル"), kNo);
+    EXPECT_FALSE(variableText(e, "使うファイル").has_value());
 }
 
 TEST(SettingItems, StartupArgumentsOnlyUnderAnEditor) {

@@ -1,4 +1,4 @@
-#include "language/registry.h"
+#include "services/registry.h"
 
 #include "engine/vks.h"
 #include "language/text_helpers.h"

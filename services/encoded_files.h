@@ -1,6 +1,7 @@
 // Text files in a chosen encoding, as commands and functions read and write them.
 #pragma once
 #include <QString>
+#include <optional>
 
 #include "platform/text_codec.h"
 
@@ -9,10 +10,10 @@ namespace vks {
 class VKS;
 
 // The file's text in the encoding, line breaks as CR LF (EUC-JP and ISO-2022-JP
-// stop at a NUL byte). On failure the answer is "{no}" after a report with the
+// stop at a NUL byte). On failure the answer is nothing, after a report with the
 // path (warning icon): a missing file message 204 for EUC-JP and 201 for the
 // others; any other failure (a folder, no permission) message 210.
-QString readEncodedFile(VKS& e, const QString& path, TextEncoding encoding);
+std::optional<QString> readEncodedFile(VKS& e, const QString& path, TextEncoding encoding);
 
 enum class WriteFailure {
     None,

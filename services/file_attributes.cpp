@@ -1,4 +1,4 @@
-#include "language/file_attributes.h"
+#include "services/file_attributes.h"
 
 #include "engine/vks.h"
 #include "language/resources.h"

@@ -1,4 +1,4 @@
-#include "language/regex.h"
+#include "services/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>

@@ -1,4 +1,4 @@
-#include "language/readings.h"
+#include "services/readings.h"
 
 #include <mecab.h>
 

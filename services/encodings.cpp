@@ -1,10 +1,10 @@
-#include "language/encodings.h"
+#include "services/encodings.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include "engine/vks.h"
-#include "language/encoded_files.h"
+#include "services/encoded_files.h"
 #include "platform/paths.h"
 
 namespace vks {

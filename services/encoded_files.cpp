@@ -1,4 +1,4 @@
-#include "language/encoded_files.h"
+#include "services/encoded_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,22 +10,22 @@
 
 namespace vks {
 
-QString readEncodedFile(VKS& e, const QString& path, TextEncoding encoding) {
+std::optional<QString> readEncodedFile(VKS& e, const QString& path, TextEncoding encoding) {
     const QString native = toNativePath(path);
     const QFileInfo info(native);
     if (native.isEmpty() || !info.exists()) {
         e.reportError(encoding == TextEncoding::EucJp ? 204 : 201, Icon::Warning, path);
-        return kNo;
+        return std::nullopt;
     }
     QFile file(native);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         e.reportError(210, Icon::Warning, path);
-        return kNo;
+        return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         e.reportError(210, Icon::Warning, path);
-        return kNo;
+        return std::nullopt;
     }
     return decodeText(bytes, encoding);
 }
