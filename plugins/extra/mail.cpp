@@ -14,11 +14,47 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "platform/lazy_library.h"
 #include "plugins/extra/classes.h"
 #include "plugins/extra/plugin_object.h"
 
 namespace vakusu_extra {
 namespace {
+
+// libcurl is opened when the first mail goes, so that loading this library
+// (for the other classes) does not load it and all it needs.
+struct Curl {
+    decltype(&curl_easy_init) init = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    bool ready = false;
+};
+
+const Curl& curl() {
+    static const Curl api = [] {
+        static vks::LazyLibrary library{{"curl", 4}, {"libcurl", -1}, {"curl", -1}};
+        Curl c;
+        const auto globalInit = library.resolve<decltype(&curl_global_init)>("curl_global_init");
+        c.init = library.resolve<decltype(c.init)>("curl_easy_init");
+        c.setopt = library.resolve<decltype(c.setopt)>("curl_easy_setopt");
+        c.perform = library.resolve<decltype(c.perform)>("curl_easy_perform");
+        c.getinfo = library.resolve<decltype(c.getinfo)>("curl_easy_getinfo");
+        c.cleanup = library.resolve<decltype(c.cleanup)>("curl_easy_cleanup");
+        c.strerror = library.resolve<decltype(c.strerror)>("curl_easy_strerror");
+        c.slistAppend = library.resolve<decltype(c.slistAppend)>("curl_slist_append");
+        c.slistFreeAll = library.resolve<decltype(c.slistFreeAll)>("curl_slist_free_all");
+        c.ready = globalInit && c.init && c.setopt && c.perform && c.getinfo && c.cleanup && c.strerror && c.slistAppend &&
+                  c.slistFreeAll;
+        if (c.ready) globalInit(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return api;
+}
 
 QString text(const std::string& s) { return QString::fromStdString(s).trimmed(); }
 
@@ -123,40 +159,42 @@ private:
         body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
         message += wrapped(body.toUtf8().toBase64());
 
-        CURL* curl = curl_easy_init();
+        const Curl& api = vakusu_extra::curl();
+        if (!api.ready) return "メールを送る準備ができません（libcurlがありません）。";
+        CURL* curl = api.init();
         if (!curl) return "メールを送る準備ができません。";
         Upload upload{message};
         curl_slist* rcpt = nullptr;
-        for (const QString& r : recipients) rcpt = curl_slist_append(rcpt, ("<" + r + ">").toLatin1().constData());
+        for (const QString& r : recipients) rcpt = api.slistAppend(rcpt, ("<" + r + ">").toLatin1().constData());
         const QByteArray urlText = url.toString(QUrl::RemoveUserInfo).toUtf8();
         const QByteArray mailFrom = "<" + sender.toLatin1() + ">";
         const QByteArray user = user_.toUtf8(), password = password_.toUtf8();
-        curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
-        curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
-        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        api.setopt(curl, CURLOPT_URL, urlText.constData());
+        api.setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+        api.setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+        api.setopt(curl, CURLOPT_READFUNCTION, readUpload);
+        api.setopt(curl, CURLOPT_READDATA, &upload);
+        api.setopt(curl, CURLOPT_UPLOAD, 1L);
+        api.setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        api.setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // Outside this computer, a clear connection is refused rather than used.
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, local ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        api.setopt(curl, CURLOPT_USE_SSL, local ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
+        api.setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+        api.setopt(curl, CURLOPT_TIMEOUT, 300L);
+        api.setopt(curl, CURLOPT_NOSIGNAL, 1L);
         if (!user.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+            api.setopt(curl, CURLOPT_USERNAME, user.constData());
+            api.setopt(curl, CURLOPT_PASSWORD, password.constData());
         }
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode code = api.perform(curl);
         long response = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
-        curl_slist_free_all(rcpt);
-        curl_easy_cleanup(curl);
+        api.getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
+        api.slistFreeAll(rcpt);
+        api.cleanup(curl);
         if (code == CURLE_OK) return std::string();
         // curl's own text; it never holds the password.
         std::string why = "メールを送れませんでした: ";
-        why += curl_easy_strerror(code);
+        why += api.strerror(code);
         if (response) why += "（サーバの答え " + std::to_string(response) + "）";
         return why;
     }
