@@ -6,55 +6,18 @@
 //   メールの結果: "送信しました" or why it failed
 // The connection is encrypted and the server's certificate checked; only a
 // server on this computer (localhost, 127.0.0.1, ::1) may be spoken to in clear.
-#include <curl/curl.h>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
-#include "platform/lazy_library.h"
+#include "platform/curl_api.h"
 #include "plugins/extra/classes.h"
 #include "plugins/extra/plugin_object.h"
 
 namespace vakusu_extra {
 namespace {
-
-// libcurl is opened when the first mail goes, so that loading this library
-// (for the other classes) does not load it and all it needs.
-struct Curl {
-    decltype(&curl_easy_init) init = nullptr;
-    decltype(&curl_easy_setopt) setopt = nullptr;
-    decltype(&curl_easy_perform) perform = nullptr;
-    decltype(&curl_easy_getinfo) getinfo = nullptr;
-    decltype(&curl_easy_cleanup) cleanup = nullptr;
-    decltype(&curl_easy_strerror) strerror = nullptr;
-    decltype(&curl_slist_append) slistAppend = nullptr;
-    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
-    bool ready = false;
-};
-
-const Curl& curl() {
-    static const Curl api = [] {
-        static vks::LazyLibrary library{{"curl", 4}, {"libcurl", -1}, {"curl", -1}};
-        Curl c;
-        const auto globalInit = library.resolve<decltype(&curl_global_init)>("curl_global_init");
-        c.init = library.resolve<decltype(c.init)>("curl_easy_init");
-        c.setopt = library.resolve<decltype(c.setopt)>("curl_easy_setopt");
-        c.perform = library.resolve<decltype(c.perform)>("curl_easy_perform");
-        c.getinfo = library.resolve<decltype(c.getinfo)>("curl_easy_getinfo");
-        c.cleanup = library.resolve<decltype(c.cleanup)>("curl_easy_cleanup");
-        c.strerror = library.resolve<decltype(c.strerror)>("curl_easy_strerror");
-        c.slistAppend = library.resolve<decltype(c.slistAppend)>("curl_slist_append");
-        c.slistFreeAll = library.resolve<decltype(c.slistFreeAll)>("curl_slist_free_all");
-        c.ready = globalInit && c.init && c.setopt && c.perform && c.getinfo && c.cleanup && c.strerror && c.slistAppend &&
-                  c.slistFreeAll;
-        if (c.ready) globalInit(CURL_GLOBAL_DEFAULT);
-        return c;
-    }();
-    return api;
-}
 
 QString text(const std::string& s) { return QString::fromStdString(s).trimmed(); }
 
@@ -159,8 +122,9 @@ private:
         body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
         message += wrapped(body.toUtf8().toBase64());
 
-        const Curl& api = vakusu_extra::curl();
-        if (!api.ready) return "メールを送る準備ができません（libcurlがありません）。";
+        // libcurl is opened when the first mail goes, not when this library is loaded for its other classes.
+        const vks::CurlApi& api = vks::curlApi();
+        if (!api.init) return "メールを送る準備ができません（" + api.error.toStdString() + "）。";
         CURL* curl = api.init();
         if (!curl) return "メールを送る準備ができません。";
         Upload upload{message};
