@@ -1,5 +1,6 @@
 // Image effects on windows, picture boxes and images: 透過処理, 画像コピー,
-// the turns and flips, 色反転, the pixel filters and the transitions.
+// the turns and flips, 色反転, the pixel filters and the transitions (the
+// last two through the image effects of the plug-in library VKSExtra).
 #include <QRect>
 #include <QStringList>
 #include <cmath>
@@ -7,10 +8,11 @@
 #include "commands/drawing_common.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
+#include "gui/plugin_objects.h"
+#include "gui/property_store.h"
 #include "language/lists.h"
 #include "language/numbers.h"
 #include "media/drawing.h"
-#include "platform/clock.h"
 
 namespace vks {
 namespace {
@@ -31,67 +33,130 @@ bool isNumber(const QString& text, double* out) {
     return true;
 }
 
-// The pixel filters, turns, flips and 色反転: one handler, told its code.
-void filter(VKS& e, int code) {
+// The pixel filters and the transitions are the work of two objects of the
+// system's plug-in library, made on first use and kept for the run.
+const QString kEffectPic = QStringLiteral("VKSExtra.EffectPic");
+const QString kEffectVisual = QStringLiteral("VKSExtra.EffectVisual");
+
+// A plug-in operation's arguments, one a field (a tab inside a value would split it).
+QString fields(QStringList values) {
+    for (QString& v : values) v.replace(u'\t', u' ');
+    return values.join(u'\t');
+}
+
+// The object's persistent-drawing setting is on while an effect works on it,
+// and back as it was afterwards.
+class DrawingKept {
+public:
+    DrawingKept(gui::GuiObjects& g, ObjId id) : g_(g), id_(id) {
+        const gui::ObjectRecord* r = g.record(id);
+        if (!r || !gui::supports(r->kind, Prop::AutoRedraw)) return;
+        was_ = g.backend().get(id, Prop::AutoRedraw);
+        g.backend().set(id, Prop::AutoRedraw, true);
+    }
+    ~DrawingKept() {
+        if (was_.isValid() && g_.alive(id_)) g_.backend().set(id_, Prop::AutoRedraw, was_);
+    }
+    DrawingKept(const DrawingKept&) = delete;
+    DrawingKept& operator=(const DrawingKept&) = delete;
+
+private:
+    gui::GuiObjects& g_;
+    ObjId id_;
+    QVariant was_;
+};
+
+// The turns and flips, the system's own: the picture as the object shows it, mirrored.
+void flip(VKS& e, int code) {
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString until = QStringLiteral("まで"), from = QStringLiteral("から"), with = QStringLiteral("で"), other = QStringLiteral("と");
     extractArgs(e.stmt, {&until, &from, &with, &other});
     const ObjId id = d->g.findObject(e.stmt.arg1, false);
     if (!id || !Drawing::hasSurfaceKind(d->g.record(id)->kind)) return;
-    draw::EffectArgs args;
-    args.code = code;
-    QString region = from.isEmpty() ? QString() : e.evalArg(from);
-    if (!until.isEmpty()) region += u',' + e.evalArg(until);
-    const QStringList corners = splitList(region);
-    if (corners.size() >= 4) {
-        args.x1 = toInt32(toNumber(corners[0]));
-        args.y1 = toInt32(toNumber(corners[1]));
-        args.x2 = toInt32(toNumber(corners[2]));
-        args.y2 = toInt32(toNumber(corners[3]));
-    }
-    if (code == 621 || code == 622 || code == 628 || code == 629) {
-        const QString value = with.isEmpty() ? QString() : e.evalArg(with);
-        if (!value.isEmpty() && !isNumber(value, &args.value)) {
-            e.reportError(36, Icon::Error);
-            return;
-        }
-    }
-    if (code == 628) {
-        // 合成: this picture and the "と" picture mixed into the destination (Arg2, else this one).
-        const ObjId second = d->g.findObject(other, true);
-        const ObjId dest = trimLine(e.stmt.arg2).isEmpty() ? id : d->g.findObject(e.stmt.arg2, true);
-        if (!second || !dest || !Drawing::hasSurfaceKind(d->g.record(dest)->kind)) return;
-        std::unique_ptr<draw::Surface> mine = d->snapshot(id), theirs = d->snapshot(second);
-        draw::Surface* out = d->surface(dest);
-        if (!mine || !theirs || !out) return;
-        if (args.value == 0 && with.isEmpty()) args.value = 50;
-        mine->effect(args, theirs.get());
-        out->clear();
-        out->paint(*mine, 0, 0, -1, -1);
-        d->changed(dest);
-        return;
-    }
     draw::Surface* s = d->flattened(id);
     if (!s) return;
-    if (code >= 606 && code <= 608) {
-        // Turns and flips take the picture as the object shows it.
-        std::unique_ptr<draw::Surface> shown = d->snapshot(id);
-        if (shown) {
-            s->resize(QSize(0, 0));
-            s->resize(shown->size());
-            s->paint(*shown, 0, 0, -1, -1);
-        }
+    if (std::unique_ptr<draw::Surface> shown = d->snapshot(id)) {
+        s->resize(QSize(0, 0));
+        s->resize(shown->size());
+        s->paint(*shown, 0, 0, -1, -1);
     }
-    s->effect(args, nullptr);
+    draw::EffectArgs args;
+    args.code = code;
+    s->effect(args);
     d->changed(id);
 }
 
-void commandTurn180(VKS& e) { filter(e, 606); }
+// The pixel filters and 色反転: one handler, told its code. The filters are
+// EffectPic's; 色反転 is the system's own, yet needs EffectPic as they do.
+void filter(VKS& e, int code) {
+    Drawing* d = Drawing::of(e);
+    if (!d || !gui::systemPluginReady(d->g, kEffectPic)) return;
+    QString until = QStringLiteral("まで"), from = QStringLiteral("から"), with = QStringLiteral("で"), other = QStringLiteral("と");
+    extractArgs(e.stmt, {&until, &from, &with, &other});
+    const ObjId id = d->g.findObject(e.stmt.arg1, false);
+    if (!id || !Drawing::hasSurfaceKind(d->g.record(id)->kind)) return;
+    // The region: the values of から and まで joined by ",", as a list.
+    const QStringList region = splitList((from.isEmpty() ? QString() : e.evalArg(from)) + u',' +
+                                         (until.isEmpty() ? QString() : e.evalArg(until)));
+    double value = 0;
+    const QString valueText = (code == 621 || code == 622 || code == 628 || code == 629) && !with.isEmpty() ? e.evalArg(with) : QString();
+    if (!valueText.isEmpty() && !isNumber(valueText, &value)) {
+        e.reportError(36, Icon::Error);
+        return;
+    }
+    const QString object = trimLine(e.stmt.arg1);
+    const QString given = valueText.isEmpty() ? QString()
+                          : code == 629       ? QString::number(float(value), 'g', 9)
+                          : code == 628       ? QString::number(toInt32(value))
+                                              : QString::number(toInt16(value));
+    DrawingKept kept(d->g, id);
+    if (code == 609) {
+        draw::Surface* s = d->flattened(id);
+        if (!s) return;
+        draw::EffectArgs args;
+        args.code = code;
+        if (region.size() >= 4) {
+            args.x1 = toInt32(toNumber(region[0]));
+            args.y1 = toInt32(toNumber(region[1]));
+            args.x2 = toInt32(toNumber(region[2]));
+            args.y2 = toInt32(toNumber(region[3]));
+        }
+        s->effect(args);
+        d->changed(id);
+        return;
+    }
+    if (code == 628) {
+        // 合成: the "と" picture over this one, into the destination (Arg2, else this one).
+        const QString destination = trimLine(e.stmt.arg2);
+        const ObjId second = d->g.findObject(other, true);
+        const ObjId dest = destination.isEmpty() ? id : d->g.findObject(destination, true);
+        if (!second || !dest || !Drawing::hasSurfaceKind(d->g.record(dest)->kind)) return;
+        gui::runSystemPlugin(d->g, kEffectPic, QStringLiteral("合成"), fields({trimLine(other), object, destination, given}));
+        return;
+    }
+    static const struct {
+        int code;
+        const char16_t* verb;
+    } operations[] = {
+        {620, u"白黒"}, {621, u"モザイク"}, {622, u"コントラスト"}, {623, u"セピア"}, {624, u"ぼかし"},
+        {625, u"エンボス"}, {626, u"ソラリゼーション"}, {627, u"鮮明化"}, {629, u"回転"},
+    };
+    for (const auto& op : operations) {
+        if (op.code != code) continue;
+        const QString verb = QString::fromUtf16(op.verb);
+        QStringList arguments{object};
+        if (code == 621 || code == 622 || code == 629) arguments << given;
+        if (code != 629) arguments << region.join(u',');
+        gui::runSystemPlugin(d->g, kEffectPic, verb, fields(arguments));
+    }
+}
+
+void commandTurn180(VKS& e) { flip(e, 606); }
 VKS_COMMAND(606, commandTurn180);
-void commandMirror(VKS& e) { filter(e, 607); }
+void commandMirror(VKS& e) { flip(e, 607); }
 VKS_COMMAND(607, commandMirror);
-void commandFlip(VKS& e) { filter(e, 608); }
+void commandFlip(VKS& e) { flip(e, 608); }
 VKS_COMMAND(608, commandFlip);
 void commandInvert(VKS& e) { filter(e, 609); }
 VKS_COMMAND(609, commandInvert);
@@ -116,71 +181,51 @@ VKS_COMMAND(628, commandMix);
 void commandRotate(VKS& e) { filter(e, 629); }
 VKS_COMMAND(629, commandRotate);
 
-// The transitions: the object (Arg1) goes over from what it shows to the
-// second object's picture (Arg2); without a second object, in: from its
-// background to its own picture, out: from its picture to its background.
-// The window stays responsive meanwhile, and a stop ends it at once.
-void transition(VKS& e, int code, bool in) {
+// The transitions, EffectVisual's: the object (Arg1) goes over from what it
+// shows to the second object's picture (Arg2). The window stays responsive
+// meanwhile, and a stop ends it at once.
+void transition(VKS& e, int code) {
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString with = QStringLiteral("で");
     extractArgs(e.stmt, {&with});
-    double duration = 1000;
-    if (code == 604) {
-        if (trimLine(with).isEmpty()) {
-            e.reportError(QStringLiteral("速度を指定してください"), Icon::Information);
-            return;
-        }
-        // The speed: 1 takes three seconds, 10 a third of a second, 100 and more a frame or two.
-        const double speed = std::max(1.0, double(toInt16(roundHalfEven(e.evalNumber(with)))));
-        duration = std::clamp(3000.0 / speed, 30.0, 3000.0);
+    const bool fade = code == 604 || code == 605;
+    if (fade && trimLine(with).isEmpty()) {
+        e.reportError(QStringLiteral("速度を指定してください"), Icon::Information);
+        return;
     }
-    const bool quietFirst = code == 612 || code == 613;
-    const ObjId id = d->g.findObject(e.stmt.arg1, quietFirst);
-    const ObjId second = trimLine(e.stmt.arg2).isEmpty() ? 0 : d->g.findObject(e.stmt.arg2, true);
+    const QString secondName = trimLine(e.stmt.arg2), object = trimLine(e.stmt.arg1);
+    const ObjId second = secondName.isEmpty() ? 0 : d->g.findObject(secondName, true);
+    const ObjId id = d->g.findObject(object, code == 612 || code == 613);
     if (!id || !Drawing::hasSurfaceKind(d->g.record(id)->kind)) return;
-    std::unique_ptr<draw::Surface> from = d->snapshot(id), to;
-    if (!from) return;
-    if (second) {
-        to = d->snapshot(second);
-    } else {
-        to = d->scratch();
-        if (to) {
-            to->resize(from->size());
-            to->box(0, 0, from->size().width(), from->size().height(), d->background(id), 1, true);
-        }
-        if (in) std::swap(from, to);
+    if (!gui::systemPluginReady(d->g, kEffectVisual)) return;
+    const QString secondArg = second ? secondName : QString();
+    if (fade) {
+        const int speed = toInt16(roundHalfEven(e.evalNumber(with)));
+        const bool in = code == 604;
+        gui::runSystemPlugin(d->g, kEffectVisual, QStringLiteral("フェード"),
+                             fields({secondArg, object, QString::number(speed), in ? QStringLiteral("1") : QStringLiteral("-1"),
+                                     in ? QStringLiteral("0") : QStringLiteral("-20")}));
+        return;
     }
-    if (!to) return;
-    draw::Surface* s = d->surface(id);
-    if (!s) return;
-    s->resize(QSize(0, 0));
-    s->resize(from->size());
-    const quint32 seed = quint32(uptimeMilliseconds());
-    const qint64 start = uptimeMilliseconds();
-    double t = 0;
-    gui::Backend& b = d->g.backend();
-    while (!e.stopping()) {
-        s->transition(code == 605 ? 604 : code, *from, *to, t, seed);
-        d->changed(id);
-        if (t >= 1) break;
-        b.wait(15, [&e] { return e.stopping(); });
-        if (!d->g.alive(id)) return;
-        t = std::min(1.0, double(uptimeMilliseconds() - start) / duration);
-    }
+    const QString verb = code == 610 ? QStringLiteral("スライドイン")
+                         : code == 611 ? QStringLiteral("スライドアウト")
+                         : code == 612 ? QStringLiteral("ランダムスライド")
+                                       : QStringLiteral("ランダムドット");
+    gui::runSystemPlugin(d->g, kEffectVisual, verb, fields({secondArg, object, QStringLiteral("0"), QStringLiteral("0")}));
 }
 
-void commandFadeIn(VKS& e) { transition(e, 604, true); }
+void commandFadeIn(VKS& e) { transition(e, 604); }
 VKS_COMMAND(604, commandFadeIn);
-void commandFadeOut(VKS& e) { transition(e, 605, false); }
+void commandFadeOut(VKS& e) { transition(e, 605); }
 VKS_COMMAND(605, commandFadeOut);
-void commandStripeIn(VKS& e) { transition(e, 610, true); }
+void commandStripeIn(VKS& e) { transition(e, 610); }
 VKS_COMMAND(610, commandStripeIn);
-void commandStripeOut(VKS& e) { transition(e, 611, false); }
+void commandStripeOut(VKS& e) { transition(e, 611); }
 VKS_COMMAND(611, commandStripeOut);
-void commandRandomSlide(VKS& e) { transition(e, 612, true); }
+void commandRandomSlide(VKS& e) { transition(e, 612); }
 VKS_COMMAND(612, commandRandomSlide);
-void commandRandomDots(VKS& e) { transition(e, 613, true); }
+void commandRandomDots(VKS& e) { transition(e, 613); }
 VKS_COMMAND(613, commandRandomDots);
 
 // "OBJECT" or "OBJECTのx，y" or "OBJECTのx，yからw，h": the object and its area.

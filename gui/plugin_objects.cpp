@@ -13,6 +13,9 @@
 #include "gui/property_words.h"
 #include "language/lists.h"
 #include "language/numbers.h"
+#include "media/drawing.h"
+#include "media/surface.h"
+#include "platform/clock.h"
 #include "platform/plugin_library.h"
 
 namespace vks::gui {
@@ -59,6 +62,8 @@ struct Store {
     QHash<QString, std::shared_ptr<Instance>> fixed;     // by word
     QHash<ObjId, std::shared_ptr<Instance>> extended;    // by 拡張オブジェクト
     QSet<QString> failed;  // fixed words whose plug-in could not be made (reported once)
+    QHash<QString, std::shared_ptr<Instance>> system;  // the system's own, by class
+    QSet<QString> systemFailed;
     std::unique_ptr<EngineHost> ownHost;  // made for the plug-ins when no host drives the engine
 };
 
@@ -108,6 +113,43 @@ const char* hostErrorWord(void* context) {
     return handOut(*s, hostInterface(*s).errorWord());
 }
 
+// Pictures lent by reference: the object's surface made opaque, changed in place.
+int hostLendPicture(void* context, const char* object, vakusu_picture* picture) {
+    auto* s = static_cast<Store*>(context);
+    if (!object || !picture || picture->size < offsetof(vakusu_picture, pixels) + sizeof(picture->pixels)) return -1;
+    draw::Drawing* d = draw::Drawing::of(*s->engine);
+    if (!d) return -1;
+    const ObjId id = d->g.findObject(QString::fromUtf8(object), true);
+    const ObjectRecord* r = d->g.record(id);
+    if (!r || !draw::Drawing::hasSurfaceKind(r->kind) || r->kind == Kind::Printer) return -1;
+    draw::Surface* surface = d->flattened(id);
+    draw::Surface::Pixels px;
+    if (!surface || !surface->pixels(&px)) return -1;
+    picture->width = px.width;
+    picture->height = px.height;
+    picture->bytes_per_line = int(px.bytesPerLine);
+    picture->background = d->background(id) & 0xFFFFFFu;
+    picture->pixels = px.bits;
+    return 0;
+}
+
+void hostPictureChanged(void* context, const char* object) {
+    auto* s = static_cast<Store*>(context);
+    draw::Drawing* d = object ? draw::Drawing::of(*s->engine) : nullptr;
+    if (!d) return;
+    const ObjId id = d->g.findObject(QString::fromUtf8(object), true);
+    if (d->g.record(id)) d->changed(id);
+}
+
+int hostWait(void* context, int milliseconds) {
+    VKS& e = *static_cast<Store*>(context)->engine;
+    if (e.stopping()) return 1;
+    if (GuiObjects* g = guiObjects(e)) g->backend().wait(std::max(0, milliseconds), [&e] { return e.stopping(); });
+    return e.stopping() ? 1 : 0;
+}
+
+int64_t hostClock(void*) { return uptimeMilliseconds(); }
+
 Store& storeOf(GuiObjects& g) {
     if (!g.pluginState) {
         auto s = std::make_shared<Store>();
@@ -122,6 +164,10 @@ Store& storeOf(GuiObjects& g) {
         s->host.variables = hostVariables;
         s->host.error_line = hostErrorLine;
         s->host.error_word = hostErrorWord;
+        s->host.lend_picture = hostLendPicture;
+        s->host.picture_changed = hostPictureChanged;
+        s->host.wait = hostWait;
+        s->host.clock = hostClock;
         g.pluginState = s;
     }
     return *static_cast<Store*>(g.pluginState.get());
@@ -246,6 +292,29 @@ struct AnswerSink {
 };
 
 }  // namespace
+
+bool systemPluginReady(GuiObjects& g, const QString& classId) {
+    Store& s = storeOf(g);
+    if (s.system.contains(classId)) return true;
+    if (s.systemFailed.contains(classId)) return false;
+    // Refused by the user: asked again at the next use. Any other failure is reported once.
+    if (!g.engine().gate()) return false;
+    auto p = createPlugin(g, classId, classId, false);
+    if (!p) {
+        s.systemFailed.insert(classId);
+        return false;
+    }
+    s.system.insert(classId, p);
+    return true;
+}
+
+bool runSystemPlugin(GuiObjects& g, const QString& classId, const QString& verb, const QString& noun) {
+    if (!systemPluginReady(g, classId)) return false;
+    // Kept alive through the call: the plug-in may run the script's events meanwhile.
+    const std::shared_ptr<Instance> p = storeOf(g).system.value(classId);
+    const QByteArray v = verb.toUtf8(), n = noun.toUtf8();
+    return p->cls->run_cmd(p->self, v.constData(), n.constData()) == VAKUSU_HANDLED;
+}
 
 void dropPluginOf(GuiObjects& g, ObjId id) {
     if (g.pluginState) static_cast<Store*>(g.pluginState.get())->extended.remove(id);

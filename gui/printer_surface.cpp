@@ -67,8 +67,8 @@ public:
     bool loadData(const QByteArray&, int, QString* reason) override { return load(QString(), 0, reason); }
     QByteArray encode(const char*, quint32, int, bool) const override { return {}; }
     void makeTurtle(double) override {}
-    bool effect(const draw::EffectArgs&, const Surface*) override { return false; }
-    void transition(int, const Surface&, const Surface&, double, quint32) override {}
+    bool effect(const draw::EffectArgs&) override { return false; }
+    bool pixels(Pixels*) override { return false; }
     const QImage* image() const override { return nullptr; }
 
 private:

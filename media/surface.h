@@ -20,11 +20,10 @@ struct TextStyle {
     bool bold = false, italic = false, underline = false, strike = false;
 };
 
-// Parameters of an effect on the pixels of a surface.
+// The turns and flips and the colour inversion of a surface's pixels.
 struct EffectArgs {
-    int code = 0;        // the command code (606 .. 629)
-    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the region; x2 < 0: the whole picture
-    double value = 0;    // block size, level, angle, mixing value
+    int code = 0;        // the command code (606 .. 609)
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the region of the inversion; x2 < 0: the whole picture
 };
 
 class Surface {
@@ -70,10 +69,17 @@ public:
 
     // The standard turtle, turned to a heading (degrees counter-clockwise, 90 up).
     virtual void makeTurtle(double heading) = 0;
-    // Pixel filters, turns and flips; false when the code is not one.
-    virtual bool effect(const EffectArgs& args, const Surface* other) = 0;
-    // One frame of a transition from `from` to `to`, at t from 0 to 1.
-    virtual void transition(int code, const Surface& from, const Surface& to, double t, quint32 seed) = 0;
+    // Turns, flips and the colour inversion; false when the code is not one.
+    virtual bool effect(const EffectArgs& args) = 0;
+    // The pixels themselves, to be changed in place: 32-bit 0xAARRGGBB words,
+    // alpha premultiplied, row 0 first. Valid until the surface is next
+    // changed through this interface. False when the surface has none.
+    struct Pixels {
+        uchar* bits = nullptr;
+        int width = 0, height = 0;
+        qsizetype bytesPerLine = 0;
+    };
+    virtual bool pixels(Pixels* out) = 0;
 
     // The image itself, for the window front end to show.
     virtual const QImage* image() const = 0;

@@ -18,7 +18,10 @@ const CurlApi& curlApi() {
         c.getinfo = library.resolve<decltype(c.getinfo)>("curl_easy_getinfo");
         c.cleanup = library.resolve<decltype(c.cleanup)>("curl_easy_cleanup");
         c.strerror = library.resolve<decltype(c.strerror)>("curl_easy_strerror");
-        if (!c.globalInit || !c.init || !c.setopt || !c.perform || !c.getinfo || !c.cleanup || !c.strerror) {
+        c.slistAppend = library.resolve<decltype(c.slistAppend)>("curl_slist_append");
+        c.slistFreeAll = library.resolve<decltype(c.slistFreeAll)>("curl_slist_free_all");
+        if (!c.globalInit || !c.init || !c.setopt || !c.perform || !c.getinfo || !c.cleanup || !c.strerror || !c.slistAppend ||
+            !c.slistFreeAll) {
             c.error = library.error();
             c.init = nullptr;
         } else {

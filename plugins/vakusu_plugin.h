@@ -38,6 +38,21 @@ enum {
     VAKUSU_FAILED = -1       /* an error: last_error says which, the engine reports it */
 };
 
+/* A picture lent by the engine (vakusu_host.lend_picture): the pixels of an
+ * object's picture, by reference. Row 0 is the top row; rows are
+ * bytes_per_line bytes apart. Each pixel is a uint32_t 0xAARRGGBB in the
+ * machine's byte order with premultiplied alpha (red, green and blue never
+ * above alpha). The engine lends pictures made opaque (alpha 255 throughout:
+ * what the object shows, its drawing over its background); a plug-in that
+ * writes keeps them so. */
+typedef struct vakusu_picture {
+    uint32_t size;           /* set by the plug-in: sizeof(vakusu_picture) */
+    int width, height;       /* in pixels; either may be 0 */
+    int bytes_per_line;      /* at least 4 * width */
+    uint32_t background;     /* the object's background colour, 0xRRGGBB */
+    unsigned char* pixels;   /* NULL when the picture is empty */
+} vakusu_picture;
+
 /* The engine handed over to a plug-in when it is made. */
 typedef struct vakusu_host {
     uint32_t abi;            /* VAKUSU_PLUGIN_ABI */
@@ -66,6 +81,30 @@ typedef struct vakusu_host {
     /* The line of the statement that ran last (1-based), and the word of the last error. */
     int (*error_line)(void* context);
     const char* (*error_word)(void* context);
+
+    /* Pictures by reference, so that a plug-in can change the picture of a
+     * window, picture box or image in place (the image effects do so). An
+     * object is named as a script names it ("ピクチャー1", "フォーム2のピクチャー1"). */
+
+    /* Lends the picture of the object: fills *picture (whose size field the
+     * plug-in has set) and answers 0; answers -1 when no object of that name
+     * holds a picture. The pixels may be read and written in place; they stay
+     * valid until the plug-in calls the host again (any field, lend_picture
+     * too) or returns to the engine, whichever comes first: lend a picture
+     * again after each such call, and copy it to keep it. */
+    int (*lend_picture)(void* context, const char* object, vakusu_picture* picture);
+    /* Tells the engine that the plug-in changed the object's picture: the
+     * drawing is kept (saved, read back and redrawn with the object) and shown. */
+    void (*picture_changed)(void* context, const char* object);
+    /* Waits about this many milliseconds while the windows go on handling
+     * events (pictures shown with picture_changed appear meanwhile). Answers 1
+     * at once when the run is being stopped (the user closed the program, or
+     * the script ended it from an event): the plug-in then ends what it was
+     * doing and returns; otherwise 0. A frame-by-frame animation shows each
+     * frame with picture_changed, then waits. */
+    int (*wait)(void* context, int milliseconds);
+    /* Milliseconds on the engine's clock (a steady count, for the timing of animations). */
+    int64_t (*clock)(void* context);
 } vakusu_host;
 
 /* Whether the engine's table has a field (for fields after report). */

@@ -250,17 +250,17 @@ public:
         p.drawEllipse(QRectF(7.7, 7.0, 16.6, 19.8));    // shell
     }
 
-    bool effect(const EffectArgs& args, const Surface* other) override {
-        const QImage* o = other ? other->image() : nullptr;
-        if (o && o->format() != kFormat) return false;
-        return applyEffect(image_, args, o);
-    }
+    bool effect(const EffectArgs& args) override { return applyEffect(image_, args); }
 
-    void transition(int code, const Surface& from, const Surface& to, double t, quint32 seed) override {
-        const QImage* a = from.image();
-        const QImage* b = to.image();
-        if (!a || !b) return;
-        transitionFrame(image_, code, *a, *b, t, seed);
+    bool pixels(Pixels* out) override {
+        if (image_.format() != kFormat) image_ = image_.convertToFormat(kFormat);
+        *out = Pixels{};
+        if (image_.isNull()) return true;
+        out->bits = image_.bits();   // detaches: the pixels are this surface's own
+        out->width = image_.width();
+        out->height = image_.height();
+        out->bytesPerLine = image_.bytesPerLine();
+        return true;
     }
 
     const QImage* image() const override { return &image_; }

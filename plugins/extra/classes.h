@@ -9,5 +9,7 @@ const vakusu_plugin_class* infoMemoryClass();
 const vakusu_plugin_class* mouseClass();
 const vakusu_plugin_class* susieClass();
 const vakusu_plugin_class* mailClass();
+const vakusu_plugin_class* effectPicClass();
+const vakusu_plugin_class* effectVisualClass();
 
 }  // namespace vakusu_extra

@@ -16,6 +16,8 @@ __attribute__((visibility("default"))) const vakusu_plugin_class* vakusu_plugin_
     if (std::strcmp(name, "Mouse") == 0) return mouseClass();
     if (std::strcmp(name, "Susie") == 0) return susieClass();
     if (std::strcmp(name, "MailClass") == 0) return mailClass();
+    if (std::strcmp(name, "EffectPic") == 0) return effectPicClass();
+    if (std::strcmp(name, "EffectVisual") == 0) return effectVisualClass();
     return nullptr;
 }
 

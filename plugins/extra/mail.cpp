@@ -6,14 +6,13 @@
 //   メールの結果: "送信しました" or why it failed
 // The connection is encrypted and the server's certificate checked; only a
 // server on this computer (localhost, 127.0.0.1, ::1) may be spoken to in clear.
-#include <curl/curl.h>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
+#include "platform/curl_api.h"
 #include "plugins/extra/classes.h"
 #include "plugins/extra/plugin_object.h"
 
@@ -123,40 +122,43 @@ private:
         body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
         message += wrapped(body.toUtf8().toBase64());
 
-        CURL* curl = curl_easy_init();
+        // libcurl is opened when the first mail goes, not when this library is loaded for its other classes.
+        const vks::CurlApi& api = vks::curlApi();
+        if (!api.init) return "メールを送る準備ができません（" + api.error.toStdString() + "）。";
+        CURL* curl = api.init();
         if (!curl) return "メールを送る準備ができません。";
         Upload upload{message};
         curl_slist* rcpt = nullptr;
-        for (const QString& r : recipients) rcpt = curl_slist_append(rcpt, ("<" + r + ">").toLatin1().constData());
+        for (const QString& r : recipients) rcpt = api.slistAppend(rcpt, ("<" + r + ">").toLatin1().constData());
         const QByteArray urlText = url.toString(QUrl::RemoveUserInfo).toUtf8();
         const QByteArray mailFrom = "<" + sender.toLatin1() + ">";
         const QByteArray user = user_.toUtf8(), password = password_.toUtf8();
-        curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
-        curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
-        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        api.setopt(curl, CURLOPT_URL, urlText.constData());
+        api.setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+        api.setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+        api.setopt(curl, CURLOPT_READFUNCTION, readUpload);
+        api.setopt(curl, CURLOPT_READDATA, &upload);
+        api.setopt(curl, CURLOPT_UPLOAD, 1L);
+        api.setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        api.setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // Outside this computer, a clear connection is refused rather than used.
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, local ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        api.setopt(curl, CURLOPT_USE_SSL, local ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
+        api.setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+        api.setopt(curl, CURLOPT_TIMEOUT, 300L);
+        api.setopt(curl, CURLOPT_NOSIGNAL, 1L);
         if (!user.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+            api.setopt(curl, CURLOPT_USERNAME, user.constData());
+            api.setopt(curl, CURLOPT_PASSWORD, password.constData());
         }
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode code = api.perform(curl);
         long response = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
-        curl_slist_free_all(rcpt);
-        curl_easy_cleanup(curl);
+        api.getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
+        api.slistFreeAll(rcpt);
+        api.cleanup(curl);
         if (code == CURLE_OK) return std::string();
         // curl's own text; it never holds the password.
         std::string why = "メールを送れませんでした: ";
-        why += curl_easy_strerror(code);
+        why += api.strerror(code);
         if (response) why += "（サーバの答え " + std::to_string(response) + "）";
         return why;
     }
