@@ -25,6 +25,7 @@ struct NumStep {
     double number = 0;
     const ExprPlan* plan = nullptr;  // Variable, Call, Other: the operand's plan
     int call = -1;                   // Call: its index in the body's calls
+    int slot = -1;                   // Variable: its index in the body's names
 };
 struct NumCode {
     std::vector<NumStep> steps;
@@ -50,6 +51,7 @@ struct Side {
     Kind kind = Kind::Number;
     double number = 0;
     const ExprPlan* plan = nullptr;
+    int slot = -1;  // Variable: its index in the body's names
     NumCode code;
 };
 struct CondCode {
@@ -59,7 +61,11 @@ struct CondCode {
     Side left, right;
     // "variable op number" compared with a number (Ｉ％3＝0): decided without the general sides.
     bool variableOpNumber = false;
-    bool wholeDivisor = false;  // that number is whole, not 0, below 9e15
+    const NameRef* variable = nullptr;  // that variable, its slot, the operator and the number
+    int slot = -1;
+    char op = 0;
+    double number = 0;
+    long long divisor = 0;  // ％ by a whole number, not 0, below 9e15: that number; else 0
 };
 
 struct Op;
@@ -83,6 +89,7 @@ struct Op {
     int last = 0;  // the last line it covers: the walk goes on after it
     const NameRef* target = nullptr;
     const QString* targetName = nullptr;
+    int targetSlot = -1;  // Assign, AssignText: the target's index in the body's names
     NumCode value;
     // Assign of "X＝X op Y", Y a number or a plain name: X is found once.
     bool updatesTarget = false;
@@ -95,6 +102,13 @@ struct Op {
 struct CompiledBody {
     std::vector<Op> ops;
     std::vector<CallCode> calls;
+    // Every plain name the body reads or writes, one reference per name.
+    std::vector<const NameRef*> names;
+    // The body only reads and writes its variables: every line is an assignment of
+    // arithmetic on numbers and names, or a block deciding comparisons of them.
+    // Such a body runs nothing that could make, remove or hide a variable while
+    // its variables are all there (BodyVariables).
+    bool closed = true;
     std::vector<std::shared_ptr<const void>> kept;  // the plans the tree points into
 };
 
@@ -135,6 +149,7 @@ public:
                 const int loopEnd = findLoopEnd(e_, i + 1, &stop);
                 if (loopEnd > i && loopEnd < end) op.last = loopEnd;
             }
+            if (op.kind == Op::Kind::Line) body_.closed = false;
             i = op.last + 1;
             ops.push_back(std::move(op));
         }
@@ -149,6 +164,16 @@ private:
         std::shared_ptr<const ExprPlan> p = e_.exprPlans->get(text, buildExprPlan);
         keep(p);
         return p.get();
+    }
+
+    // The index of a plain name among the body's names, added when new.
+    int slot(const NameRef& ref) {
+        std::vector<const NameRef*>& names = body_.names;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i]->key == ref.key) return int(i);
+        }
+        names.push_back(&ref);
+        return int(names.size()) - 1;
     }
 
     static bool plainName(const ExprPlan& p) {
@@ -180,13 +205,16 @@ private:
             s.plan = p;
             if (plainName(*p)) {
                 s.kind = NumStep::Kind::Variable;
+                s.slot = slot(p->ref);
             } else if (atHand) {
                 return false;
             } else if (const int c = call(*p); c >= 0) {
                 s.kind = NumStep::Kind::Call;
                 s.call = c;
+                body_.closed = false;
             } else {
                 s.kind = NumStep::Kind::Other;
+                body_.closed = false;
             }
             code.steps.push_back(s);
         }
@@ -222,6 +250,7 @@ private:
         const ExprPlan* value = expr(plan.record.arg1);
         op.target = &plan.target;
         op.targetName = &plan.record.verb;
+        op.targetSlot = slot(plan.target);
         if (value->kind == ExprPlan::Kind::Literal && value->plainNumber) {
             op.kind = Op::Kind::AssignText;
             op.text = value->literal;
@@ -251,6 +280,7 @@ private:
         }
         if (plainName(*p)) {
             s.kind = Side::Kind::Variable;
+            s.slot = slot(p->ref);
             return true;
         }
         if (p->kind == ExprPlan::Kind::Arithmetic && !p->embeds) {
@@ -263,19 +293,30 @@ private:
     void condition(const std::shared_ptr<const IfPlan>& ifs, CondCode& c) {
         keep(ifs);
         c.ifs = ifs.get();
+        // A condition that is not a comparison of two sides at hand may run anything.
+        body_.closed = body_.closed && ifs->groups.isEmpty();
         if (!ifs->groups.isEmpty()) return;
         const std::shared_ptr<const ConditionPlan> cp = conditionPlanOf(e_, ifs->kind, ifs->condition);
         keep(cp);
-        if (cp->malformed || cp->isTest || cp->kind < 0 || cp->kind > 5) return;
+        if (cp->malformed || cp->isTest || cp->kind < 0 || cp->kind > 5) {
+            body_.closed = false;
+            return;
+        }
         c.kind = cp->kind;
         c.atHand = side(cp->subjectText, c.left) && side(cp->rightText, c.right);
+        if (!c.atHand) body_.closed = false;
         const std::vector<NumStep>& steps = c.left.code.steps;
         c.variableOpNumber = c.atHand && c.left.kind == Side::Kind::Arithmetic && c.right.kind == Side::Kind::Number &&
                              steps.size() == 3 && steps[0].kind == NumStep::Kind::Variable &&
                              steps[1].kind == NumStep::Kind::Number && steps[2].kind == NumStep::Kind::Operator;
         if (c.variableOpNumber) {
             const double k = steps[1].number;
-            c.wholeDivisor = k != 0 && std::fabs(k) < 9e15 && double(static_cast<long long>(k)) == k;
+            c.variable = &steps[0].plan->ref;
+            c.slot = steps[0].slot;
+            c.op = steps[2].op;
+            c.number = k;
+            if (c.op == '%' && k != 0 && std::fabs(k) < 9e15 && double(static_cast<long long>(k)) == k)
+                c.divisor = static_cast<long long>(k);
         }
     }
 
@@ -326,14 +367,26 @@ class Runner {
 public:
     Runner(VKS& e, const CompiledBody& body) : e_(e), body_(body) {}
 
+    // Reads and writes the body's variables where `found` holds them (the
+    // variables of a closed body, all there), until something else may run.
+    void use(BodyVariables* found) {
+        found_ = found;
+        vars_ = found->found.data();
+    }
+
     // The top of a body: a line that ends otherwise than with the next line hands
     // the rest to the walk.
     CompiledEnd top(const std::vector<Op>& ops) {
+        // The line counter of the context the body runs in (a procedure's or the
+        // program's): a call made by the body leaves it as it found it, unless the
+        // run is ending, and then the body hands over at once.
+        line_ = &e_.contextCounter();
         for (const Op& op : ops) {
-            e_.contextCounter() = op.line;
+            *line_ = op.line;
             const Completion c = run(op);
             if (Q_UNLIKELY(!c.normal() || e_.stopping())) {
                 if (continuesAfter(op, c)) continue;
+                release();
                 return {true, op.line, e_.stopping() ? Completion::stop() : c};
             }
         }
@@ -341,28 +394,44 @@ public:
     }
 
 private:
+    // The variable of a name of the body: where it was found for this pass, or
+    // looked up now.
+    [[gnu::always_inline]] Variable* variable(const NameRef& ref, int slot) {
+        return vars_ ? vars_[slot] : e_.findVariable(ref);
+    }
+
+    // Something that may run anything comes next: the variables are looked up
+    // again from here on, and found again for the next pass.
+    void release() {
+        if (!vars_) return;
+        vars_ = nullptr;
+        found_->ready = false;
+    }
+
     // A line that jumped just past the lines it covers: the next op is where the
     // walk would go on.
     bool continuesAfter(const Op& op, const Completion& c) const {
         return c.flow == Flow::Jump && c.line == op.last && !e_.stopping();
     }
 
-    Completion run(const Op& op) {
+    [[gnu::always_inline]] Completion run(const Op& op) {
         switch (op.kind) {
         case Op::Kind::Assign: {
             if (op.updatesTarget && update(op)) return {};
             double value = 0;
             evaluate(op.value, &value, false);
-            Variable* v = e_.findVariable(*op.target);
+            Variable* v = variable(*op.target, op.targetSlot);
             (v ? *v : e_.variableSlot(*op.target, *op.targetName)).setNumber(value);
             return {};
         }
         case Op::Kind::AssignText:
-            e_.variableSlot(*op.target, *op.targetName).setText(op.text);
+            if (vars_) vars_[op.targetSlot]->setText(op.text);
+            else e_.variableSlot(*op.target, *op.targetName).setText(op.text);
             return {};
         case Op::Kind::Block:
             return block(*op.block);
         case Op::Kind::Line:
+            release();
             return e_.runLine(op.line);
         }
         return {};
@@ -371,29 +440,37 @@ private:
     // "X＝X op Y" where X and Y (when a name) are variables: X is read and
     // written where it lies. False (nothing done) when either is missing.
     [[gnu::always_inline]] bool update(const Op& op) {
-        Variable* x = e_.findVariable(*op.target);
+        Variable* x = variable(*op.target, op.targetSlot);
         if (!x) return false;
         const NumStep& y = op.value.steps[1];
         double right;
         if (y.kind == NumStep::Kind::Number) {
             right = y.number;
-        } else if (const Variable* v = e_.findVariable(y.plan->ref)) {
-            right = v->number();
+        } else if (const Variable* v = variable(y.plan->ref, y.slot)) {
+            right = number(*v);
         } else {
             return false;
         }
-        x->setNumber(applyOperator(op.value.steps[2].op, x->number(), right));
+        x->setNumber(applyOperator(op.value.steps[2].op, number(*x), right));
         return true;
+    }
+
+    // The number of a value, at once when it holds an exact one.
+    [[gnu::always_inline]] static double number(const Value& v) {
+        double n;
+        return v.exactNumber(&n) ? n : v.number();
     }
 
     // ---- blocks, as the block walk runs them
 
-    Completion block(const BlockCode& b) {
+    // A block whose branch ran to its end hands on the next line: the line after
+    // the block, where the walk would go on (blockDone).
+    [[gnu::noinline]] Completion block(const BlockCode& b) {
         const bool result = decide(b.cond);
         if (e_.stopping()) return Completion::stop();
         const int chosen = chooseBranch(e_, b.plan, result, [&](size_t k) { return decide(b.branches[k].cond); });
         if (chosen == kStopped) return Completion::stop();
-        if (chosen == int(b.branches.size())) return blockDone(b.plan);
+        if (chosen == int(b.branches.size())) return {};
         const std::vector<Op>& ops = chosen == kThenBranch ? b.thenOps : b.branches[size_t(chosen)].ops;
         return branch(b, ops, branchLines(b.plan, b.first, chosen));
     }
@@ -401,7 +478,7 @@ private:
     // The lines of a branch; what they hand on goes on as the block walk's branch takes it.
     Completion branch(const BlockCode& b, const std::vector<Op>& ops, BranchLines lines) {
         for (const Op& op : ops) {
-            e_.contextCounter() = op.line;
+            *line_ = op.line;
             const Completion c = run(op);
             if (Q_UNLIKELY(!c.normal() || e_.stopping())) {
                 if (continuesAfter(op, c)) continue;
@@ -409,7 +486,7 @@ private:
                 return branchEnded(e_, b.plan, b.depth, lines, handedUp(c, op.line));
             }
         }
-        return blockDone(b.plan);
+        return {};
     }
 
     [[gnu::always_inline]] bool side(const Side& s, double* value) {
@@ -418,7 +495,7 @@ private:
             *value = s.number;
             return true;
         case Side::Kind::Variable:
-            if (const Variable* v = e_.findVariable(s.plan->ref)) return v->exactNumber(value);
+            if (const Variable* v = variable(s.plan->ref, s.slot)) return v->exactNumber(value);
             return false;
         case Side::Kind::Arithmetic:
             if (!evaluate(s.code, value, true) || !exactWhole(*value)) return false;
@@ -434,21 +511,24 @@ private:
         double a, b;
         bool atHand;
         if (c.variableOpNumber) {
-            const std::vector<NumStep>& steps = c.left.code.steps;
-            const Variable* v = e_.findVariable(steps[0].plan->ref);
+            const Variable* v = variable(*c.variable, c.slot);
             atHand = v != nullptr;
             if (atHand) {
-                const double x = v->number(), k = steps[1].number;
-                // x is cast only where it fits.
-                const bool fits = std::fabs(x) < 9e15;
-                const long long whole = fits ? static_cast<long long>(x) : 0;
-                // The remainder of two whole numbers (Ｉ％3), the usual case, at once.
-                if (steps[2].op == '%' && c.wholeDivisor && fits && double(whole) == x)
-                    a = double(whole % static_cast<long long>(k));
-                else
-                    a = applyOperator(steps[2].op, x, k);
-                atHand = exactWhole(a);
-                if (a == 0) a = 0;
+                double x;
+                // The remainder of an exact whole number by a whole number (Ｉ％3), the
+                // usual case, at once: a whole number no larger than x, never a negative zero.
+                if (c.divisor != 0 && v->exactNumber(&x)) {
+                    a = double(static_cast<long long>(x) % c.divisor);
+                } else {
+                    x = number(*v);
+                    // x is cast only where it fits.
+                    const bool fits = std::fabs(x) < 9e15;
+                    const long long whole = fits ? static_cast<long long>(x) : 0;
+                    if (c.divisor != 0 && fits && double(whole) == x) a = double(whole % c.divisor);
+                    else a = applyOperator(c.op, x, c.number);
+                    atHand = exactWhole(a);
+                    if (a == 0) a = 0;
+                }
                 b = c.right.number;
             }
         } else {
@@ -464,6 +544,7 @@ private:
             default: r = a <= b; break;
             }
         } else {
+            release();
             r = decideIfPlan(e_, *c.ifs);
         }
         return c.ifs->otherwise ? !r : r;
@@ -477,8 +558,8 @@ private:
             return true;
         }
         if (s.kind == NumStep::Kind::Variable) {
-            if (const Variable* v = e_.findVariable(s.plan->ref)) {
-                *value = v->number();
+            if (const Variable* v = variable(s.plan->ref, s.slot)) {
+                *value = number(*v);
                 return true;
             }
             if (atHand) return false;
@@ -489,6 +570,7 @@ private:
 
     // An operand that runs something: a call, or a name that is no variable.
     [[gnu::noinline]] double otherOperand(const NumStep& s) {
+        release();
         if (s.kind == NumStep::Kind::Call) {
             return call(body_.calls[size_t(s.call)]).number();
         }
@@ -554,7 +636,31 @@ private:
 
     VKS& e_;
     const CompiledBody& body_;
+    int* line_ = nullptr;  // the line counter the body's lines are counted in (top)
+    BodyVariables* found_ = nullptr;
+    Variable* const* vars_ = nullptr;  // null: every name is looked up where it is used
 };
+
+// Finds every variable of a closed body; false when one is missing (the body then
+// looks them up as it runs, and they are tried again a few times).
+bool findVariables(VKS& e, const CompiledBody& body, BodyVariables& v) {
+    if (v.misses >= BodyVariables::kMostMisses) return false;
+    v.found.resize(body.names.size());
+    for (size_t i = 0; i < body.names.size(); ++i) {
+        v.found[i] = e.findVariable(*body.names[i]);
+        if (!v.found[i]) {
+            ++v.misses;
+            return false;
+        }
+    }
+    v.counter = v.counterRef ? e.findVariable(*v.counterRef) : nullptr;
+    if (v.counterRef && !v.counter) {
+        ++v.misses;
+        return false;
+    }
+    v.ready = true;
+    return true;
+}
 
 CompiledBodies& bodies(VKS& e) {
     CompiledBodies& b = *e.compiledBodies;
@@ -618,7 +724,11 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
     return entry.body;
 }
 
-CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body) { return Runner(e, body).top(body.ops); }
+CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* variables) {
+    Runner runner(e, body);
+    if (variables && body.closed && (variables->ready || findVariables(e, body, *variables))) runner.use(variables);
+    return runner.top(body.ops);
+}
 
 
 }  // namespace vks

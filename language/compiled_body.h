@@ -47,8 +47,25 @@ std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end)
 // The body of a procedure whose lines start at `first` and end before its "終わり";
 // null when it is better walked.
 std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first);
-// Runs a body once, as the line walk would.
-CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body);
+// The variables of a closed body (one that only reads and writes its variables),
+// found once for many passes of one loop instead of at every use. They hold until
+// something else may have run: the body hands a line to the walk or decides a
+// condition the general way (the body drops them itself), or the loop lets window
+// messages through (the loop calls forget()).
+struct BodyVariables {
+    static constexpr int kMostMisses = 4;  // tries while some name has no variable
+    std::vector<Variable*> found;  // by the body's names
+    bool ready = false;
+    int misses = 0;
+    const NameRef* counterRef = nullptr;  // a loop counter, found with the body's names
+    Variable* counter = nullptr;
+    void forget() { ready = false; }
+};
+
+// Runs a body once, as the line walk would; `variables` (may be null) keeps the
+// variables of a closed body between passes.
+CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* variables = nullptr);
+
 
 // While it lives, bodies replaced in the cache are kept: a body held by a plain
 // pointer may run.

@@ -93,18 +93,21 @@ namespace {
 class EventPump {
 public:
     explicit EventPump(VKS& e) : e_(e) { timer_.start(); }
-    void maybe() {
-        if (--countdown_ > 0) return;
+    // True when it looked at the clock (and may have let messages through, which
+    // may have run anything).
+    bool maybe() {
+        if (--countdown_ > 0) return false;
         const qint64 now = timer_.elapsed();
         const qint64 since = now - lastLook_;
         lastLook_ = now;
         if (since < 1 && stride_ < 256) stride_ *= 2;
         else if (since > 4) stride_ = stride_ / 4 + 1;
         countdown_ = stride_;
-        if (now < 20) return;
+        if (now < 20) return true;
         timer_.restart();
         lastLook_ = 0;
         if (e_.ui) e_.ui->processEvents();
+        return true;
     }
 
 private:
@@ -139,9 +142,10 @@ long long wholeCount(double value) {
 
 // One pass over the body lines [first, end), compiled when the body allows it.
 // Normal: the pass ran to its end; anything else ends the loop.
-[[gnu::always_inline]] inline Completion runPass(VKS& e, int first, int end, const CompiledBody* compiled) {
+[[gnu::always_inline]] inline Completion runPass(VKS& e, int first, int end, const CompiledBody* compiled,
+                                                 BodyVariables* variables = nullptr) {
     if (!compiled) return walkPass(e, first, end, first);
-    const CompiledEnd r = runCompiledBody(e, *compiled);
+    const CompiledEnd r = runCompiledBody(e, *compiled, variables);
     if (Q_LIKELY(!r.handover)) return {};
     // The walk goes on after the line that handed over, as after any line.
     const int next = lineAfter(r.completion, r.line, JumpScope{first - 1, end - 1});
@@ -298,16 +302,20 @@ Completion commandRepeat(VKS& e) {
         RunHooks::observer ? nullptr : compiledLoopBody(e, first, end);
     Completion c;
     if (conditional && !endless && hasCounter && counter->plain && !e.plainWalk) {
-        // The usual counted loop: the counter is read and stepped where it lies.
+        // The usual counted loop: the counter is read and stepped where it lies,
+        // found once with the body's variables while they hold.
         const NameRef& ref = *counter;
         const CompiledBody* body = compiled.get();
+        BodyVariables variables;
+        variables.counterRef = &ref;
         while (true) {
-            c = runPass(e, first, end, body);
+            c = runPass(e, first, end, body, &variables);
             if (!c.normal()) break;
-            pump.maybe();
-            Variable* found = e.findVariable(ref);
+            if (pump.maybe()) variables.forget();
+            Variable* found = variables.ready ? variables.counter : e.findVariable(ref);
             Variable& v = found ? *found : e.variableSlot(ref, counterName);
-            const double value = v.number();
+            double value;
+            if (!v.exactNumber(&value)) value = v.number();
             v.setNumber(down ? value - 1 : value + 1);
             if (down ? value <= endValue : value >= endValue) break;
         }
@@ -319,10 +327,12 @@ Completion commandRepeat(VKS& e) {
             if (stepCounter()) break;
         }
     } else {
+        // Without a counter the body's variables may be found once for many passes.
+        BodyVariables variables;
         for (long long k = 0; k < count; ++k) {
-            c = runPass(e, first, end, compiled.get());
+            c = runPass(e, first, end, compiled.get(), hasCounter ? nullptr : &variables);
             if (!c.normal()) break;
-            pump.maybe();
+            if (pump.maybe()) variables.forget();
             stepCounter();
         }
     }
