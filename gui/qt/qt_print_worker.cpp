@@ -50,17 +50,19 @@ void PrintWorker::waitFor(quint64 ticket) {
         std::lock_guard l(lock_);
         return written_;
     };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
+    auto block = [&] {
         std::unique_lock l(lock_);
         wake_.wait(l, [&] { return written_ >= ticket; });
-        return;
-    }
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return block();
     while (written() < ticket) {
         QEventLoop loop;
         waiting_.push_back(&loop);
-        if (written() < ticket) loop.exec();
+        const int turned = written() < ticket ? loop.exec() : 0;
         waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &loop));
+        // An application on its way out turns no loop any more.
+        if (turned < 0) return block();
     }
 }
 

@@ -270,6 +270,8 @@ TEST(PrintQt, DrawingWordsLandOnThePrintedPage) {
                          "色は　青\r\n位置は　300，400\r\n太さは　4\r\n前へ 100\r\n"
                          "色は　黒\r\n「かきくけこ」を50，600へ書く\r\n「さしすせそ」を書く\r\n"
                          "Ｘ＝カメの横\r\n「」を印刷\r\n"));
+    // The document is written in the background; the run goes on, so wait for it as its end would.
+    EXPECT_TRUE(r.backend->finishPrinting().isEmpty());
     ASSERT_TRUE(QFileInfo::exists(answers.pdf)) << r.boxes.join(u'\n').toStdString();
     EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
     EXPECT_EQ(pdfInfo(answers.pdf, QStringLiteral("Pages")), QStringLiteral("1"));
