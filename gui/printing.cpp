@@ -278,7 +278,9 @@ void finish(GuiObjects& g) {
 }
 
 // 印刷: a text (with 次ページ on a new page of a document that stays open),
-// or a text box, window, picture box or image.
+// or a text box, window, picture box or image. The document ends after its
+// print even when that failed (the failure may be an earlier document's,
+// written in the background), so that the next print does not go into it.
 void commandPrint(VKS& e) {
     GuiObjects* g = guiObjects(e);
     if (!g) return;
@@ -302,10 +304,7 @@ void commandPrint(VKS& e) {
         if (!dialogs.choosePrinter()) return;
         if (!value.isEmpty()) {
             if (!dialogs.prepareDocument()) return;
-            if (const QString why = b.printText(currentSetup(*g), value, p.font, false); !why.isEmpty()) {
-                reportPrintFailure(e, why);
-                return;
-            }
+            reportPrintFailure(e, b.printText(currentSetup(*g), value, p.font, false));
         }
         finish(*g);
         return;
@@ -323,17 +322,16 @@ void commandPrint(VKS& e) {
         font.strike = b.get(id, Prop::Strike).toBool();
         font.color = b.get(id, Prop::ForeColor).toInt();
         if (isSystemColor(font.color)) font.color = 0;
-        const QString why = b.printText(currentSetup(*g), b.get(id, Prop::Text).toString(), font, false);
-        if (!why.isEmpty()) reportPrintFailure(e, why);
-        else finish(*g);
+        reportPrintFailure(e, b.printText(currentSetup(*g), b.get(id, Prop::Text).toString(), font, false));
+        finish(*g);
         return;
     }
     if (kind == Kind::Window || kind == Kind::Picture || kind == Kind::Image || kind == Kind::RichText) {
         if (!dialogs.choosePrinter() || !g->alive(id) || !dialogs.prepareDocument()) return;
         const QString why = kind == Kind::RichText || b.nativeWidget(id) ? b.printObject(currentSetup(*g), id)
                                                                           : b.printPicture(currentSetup(*g), pictureOf(e, id));
-        if (!why.isEmpty()) reportPrintFailure(e, why);
-        else finish(*g);
+        reportPrintFailure(e, why);
+        finish(*g);
         return;
     }
     e.reportError(302, Icon::Warning, text);

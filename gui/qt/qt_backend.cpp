@@ -1,4 +1,5 @@
 #include "gui/qt/qt_backend.h"
+#include "gui/qt/qt_print_worker.h"
 #include "gui/qt/qt_services.h"
 
 #include <QAbstractButton>
@@ -74,7 +75,7 @@ Qt::CursorShape cursorShape(int n) {
 
 }  // namespace
 
-QtBackend::QtBackend() : printing_(std::make_unique<PrintSession>()), filter_(std::make_unique<RelayFilter>(*this)) {}
+QtBackend::QtBackend() : printing_(std::make_unique<PrintWorker>()), filter_(std::make_unique<RelayFilter>(*this)) {}
 
 QtBackend::~QtBackend() {
     // A document still open is finished: its pages are not lost.

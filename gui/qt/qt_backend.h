@@ -18,7 +18,7 @@ class QTextDocument;
 namespace vks::gui {
 
 class RelayFilter;
-class PrintSession;
+class PrintWorker;
 class TrayIcon;
 
 
@@ -117,6 +117,7 @@ public:
     QString endDocument() override;
     bool documentOpen() const override;
     int currentPage() const override;
+    QString finishPrinting() override;
 
 private:
     struct Item {
@@ -139,7 +140,7 @@ private:
     };
     QHash<ObjId, MenuEntries> menus_;
     std::unique_ptr<TrayIcon> tray_;
-    std::unique_ptr<PrintSession> printing_;
+    std::unique_ptr<PrintWorker> printing_;
     QHash<ObjId, Item> items_;
     PropertyStore props_;
     std::unique_ptr<RelayFilter> filter_;

@@ -1,6 +1,8 @@
 // Printing with the toolkit's print support: the system's printers (CUPS)
 // and PDF files. Text is wrapped to the page and flows onto new pages;
 // windows and pictures print as what they show.
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QPrinterInfo>
@@ -9,6 +11,7 @@
 #include <QTextLayout>
 
 #include "gui/qt/qt_backend.h"
+#include "gui/qt/qt_print_worker.h"
 #include "gui/qt/qt_rich_text.h"
 #include "gui/qt/qt_services.h"
 
@@ -271,42 +274,98 @@ QString PrintSession::drawing(const PrinterSetup& setup, const PrintDrawing& d, 
     return stateOf(job);
 }
 
+namespace {
+
+// The toolkit says nothing when a PDF file could not be written to its end
+// (a full disk): a whole file ends with its end-of-file mark. A device or
+// a pipe cannot be read back, and is taken as written.
+bool wholePdf(const QString& file) {
+    if (!QFileInfo(file).isFile()) return true;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16 || !f.seek(f.size() - 16)) return false;
+    return f.read(16).contains("%%EOF");
+}
+
+}  // namespace
+
 QString PrintSession::end() {
     if (!job_) return QString();
     std::unique_ptr<PrintJob> job = std::move(job_);
     job->painter.end();
     if (job->printer.printerState() == QPrinter::Error) return QStringLiteral("印刷を終えられませんでした。");
+    const QString file = job->printer.outputFileName();
+    if (job->printer.outputFormat() == QPrinter::PdfFormat && !wholePdf(file))
+        return QStringLiteral("「%1」に書き込めません。").arg(file);
     return QString();
 }
 
 int PrintSession::page() const { return job_ ? job_->page : 0; }
 
+// The Qt backend hands the pieces of its documents to the print worker
+// (gui/qt/qt_print_worker.h): what a statement prints is taken as it is
+// now (a window's picture, a copy of a rich text) and written on the
+// printing thread while the script goes on. A piece written before that
+// failed is reported by the next print statement (its own piece is handed
+// over all the same), or when the run ends.
 QString QtBackend::printText(const PrinterSetup& setup, const QString& text, const PrintFont& font, bool newPage) {
-    return printing_->text(setup, text, font, newPage);
+    if (QString why = printing_->begin(setup); !why.isEmpty()) return why;
+    printing_->post([setup, text, font, newPage](PrintSession& s) { return s.text(setup, text, font, newPage); });
+    return printing_->takeFailure();
 }
 
 QString QtBackend::printObject(const PrinterSetup& setup, ObjId id) {
     QWidget* w = items_.value(id).kind == Kind::Window ? containerWidget(id) : widget(id);
     if (!w) return QStringLiteral("印刷するものがありません。");
-    if (auto* rich = dynamic_cast<RichTextEdit*>(w)) return printing_->richText(setup, *rich->document());
-    const QPixmap picture = w->grab();
-    return printing_->image(setup, picture.toImage(), w->logicalDpiX());
+    if (QString why = printing_->begin(setup); !why.isEmpty()) return why;
+    if (auto* rich = dynamic_cast<RichTextEdit*>(w)) {
+        // A copy of the box's document for the printing thread; the last
+        // hold on it goes there, with the piece.
+        std::shared_ptr<QTextDocument> copy(rich->document()->clone());
+        copy->moveToThread(printing_->thread());
+        printing_->post([setup, copy = std::move(copy)](PrintSession& s) { return s.richText(setup, *copy); });
+        return printing_->takeFailure();
+    }
+    const QImage picture = w->grab().toImage();
+    const double dpi = w->logicalDpiX();
+    printing_->post([setup, picture, dpi](PrintSession& s) { return s.image(setup, picture, dpi); });
+    return printing_->takeFailure();
 }
 
 QString QtBackend::printPicture(const PrinterSetup& setup, const QByteArray& png) {
     const QImage picture = QImage::fromData(png, "PNG");
     if (picture.isNull()) return QStringLiteral("印刷する絵を読めません。");
-    return printing_->image(setup, picture, 96);
+    if (QString why = printing_->begin(setup); !why.isEmpty()) return why;
+    printing_->post([setup, picture](PrintSession& s) { return s.image(setup, picture, 96); });
+    return printing_->takeFailure();
 }
 
+// Text drawn on the printer answers where it leaves the pen: the statement
+// waits for it (the window does not). A drawing answers only its own
+// failure: a failure answered stops the drawings of the statement.
 QString QtBackend::printDrawing(const PrinterSetup& setup, const PrintDrawing& drawing, QPointF* after) {
-    return printing_->drawing(setup, drawing, after);
+    if (QString why = printing_->begin(setup); !why.isEmpty()) return why;
+    if (!after) {
+        printing_->post([setup, drawing](PrintSession& s) { return s.drawing(setup, drawing, nullptr); });
+        return QString();
+    }
+    QPointF at = *after;
+    const QString why = printing_->run([setup, drawing, &at](PrintSession& s) { return s.drawing(setup, drawing, &at); });
+    if (why.isEmpty()) *after = at;
+    return why;
 }
 
-QString QtBackend::endDocument() { return printing_->end(); }
+QString QtBackend::endDocument() {
+    printing_->end();
+    return QString();
+}
 
 bool QtBackend::documentOpen() const { return printing_->isOpen(); }
 
 int QtBackend::currentPage() const { return printing_->page(); }
+
+QString QtBackend::finishPrinting() {
+    printing_->finish();
+    return printing_->takeFailure();
+}
 
 }  // namespace vks::gui

@@ -36,9 +36,10 @@ public:
     QString end();
     bool isOpen() const { return job_ != nullptr; }
     int page() const;
+    // Opens the document (the file or the printer) when none is open.
+    QString open(const PrinterSetup& setup);
 
 private:
-    QString open(const PrinterSetup& setup);
     std::unique_ptr<PrintJob> job_;
 };
 

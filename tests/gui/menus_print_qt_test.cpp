@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "qt_run.h"
 
@@ -267,6 +270,8 @@ TEST(PrintQt, DrawingWordsLandOnThePrintedPage) {
                          "色は　青\r\n位置は　300，400\r\n太さは　4\r\n前へ 100\r\n"
                          "色は　黒\r\n「かきくけこ」を50，600へ書く\r\n「さしすせそ」を書く\r\n"
                          "Ｘ＝カメの横\r\n「」を印刷\r\n"));
+    // The document is written in the background; the run goes on, so wait for it as its end would.
+    EXPECT_TRUE(r.backend->finishPrinting().isEmpty());
     ASSERT_TRUE(QFileInfo::exists(answers.pdf)) << r.boxes.join(u'\n').toStdString();
     EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(u'\n').toStdString();
     EXPECT_EQ(pdfInfo(answers.pdf, QStringLiteral("Pages")), QStringLiteral("1"));
@@ -296,6 +301,77 @@ TEST(PrintQt, UnwritableFileAndUnprintableObjectAreReported) {
     EXPECT_TRUE(r.boxes[0].contains(QStringLiteral("プリンタへ印刷できません。"))) << r.boxes[0].toStdString();
     EXPECT_TRUE(r.boxes[0].contains(QStringLiteral("x.pdf")));
     EXPECT_TRUE(r.boxes[1].contains(QStringLiteral("印刷に対応していません"))) << r.boxes[1].toStdString();
+}
+
+// A long document (200 pages of text and a picture) is written while the
+// event loop keeps turning: a timer ticks all along, and the script has
+// gone on before the file is done. The run's end waits for the whole file.
+TEST(PrintQt, LongDocumentLeavesTheWindowLive) {
+    QTemporaryDir dir;
+    Answers answers;
+    answers.pdf = dir.filePath(QStringLiteral("long.pdf"));
+    QtRun r;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0, wentOn = -1;
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++ticks;
+    });
+    QtFrontEnd::boxResponder = [&](const QString& text, int) {
+        if (text == u"書き終わり") wentOn = clock.elapsed();
+        return int(ButtonOk);
+    };
+    beat.start(10);
+    clock.start();
+    r.run(QStringLiteral(
+        "ピクチャー1を作る\r\nピクチャー1の大きさは　640，480\r\nピクチャー1の背景は　緑\r\nウィンドウ0を表示\r\n"
+        "Ｔ＝「」\r\nＩに１から55まで繰り返す\r\n"
+        "　Ｔ＝Ｔ＆「ぎょう［Ｉ］ あいうえおかきくけこさしすせそ abcdefghijklmnopqrstuvwxyz」＆改行\r\n繰り返し終わり\r\n"
+        "Ｐに１から200まで繰り返す\r\n　「ページ［Ｐ］」＆改行＆Ｔを次ページに印刷\r\n繰り返し終わり\r\n"
+        "ピクチャー1の画像を印刷\r\n「書き終わり」を表示\r\n"));
+    const qint64 total = clock.elapsed();
+    beat.stop();
+    std::printf("200 pages: run %lld ms, script went on after %lld ms, longest wait of the event loop %lld ms, %d ticks\n",
+                total, wentOn, longest, ticks);
+    ASSERT_TRUE(QFileInfo::exists(answers.pdf));
+    // Page 1 is left blank by the first 次ページ; the picture follows the last text.
+    EXPECT_GE(pdfInfo(answers.pdf, QStringLiteral("Pages")).toInt(), 201);
+    const QString text = tool(QStringLiteral("pdftotext"), {answers.pdf, QStringLiteral("-")});
+    for (int p : {1, 2, 100, 199, 200}) EXPECT_TRUE(text.contains(QStringLiteral("ページ%1\n").arg(p))) << p;
+    EXPECT_EQ(text.count(QStringLiteral("ぎょう55 ")), 200);
+    const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), answers.pdf}).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 3) << images.join(u'\n').toStdString();
+    EXPECT_LT(longest, 500);
+    EXPECT_GT(ticks, 20);
+}
+
+// A file that cannot be written to its end (the disk fills up: files may
+// grow to 4 KB only, and the writes fail) is reported when the run ends,
+// after what the script did meanwhile.
+TEST(PrintQt, FileCutShortIsReportedWhenTheRunEnds) {
+    QTemporaryDir dir;
+    Answers answers;
+    answers.pdf = dir.filePath(QStringLiteral("cut.pdf"));
+    QtRun r;
+    QString lines;
+    for (int i = 1; i <= 300; ++i) lines += QStringLiteral("「ぎょう%1 あいうえおかきくけこ」＆改行＆").arg(i);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4 << 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    r.run(QStringLiteral("文章テキスト1を作る\r\n文章テキスト1の内容は　") + lines +
+          QStringLiteral("「おわり」\r\n文章テキスト1の内容を印刷\r\n「あと」を表示\r\n"));
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_EQ(r.boxes.size(), 2) << r.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(r.boxes[0], QStringLiteral("あと"));
+    EXPECT_TRUE(r.boxes[1].contains(QStringLiteral("プリンタへ印刷できません。"))) << r.boxes[1].toStdString();
+    EXPECT_TRUE(r.boxes[1].contains(QStringLiteral("cut.pdf"))) << r.boxes[1].toStdString();
 }
 
 TEST(DialogsQt, OpenDialogOnTheDesktopTakesTheFileChosen) {

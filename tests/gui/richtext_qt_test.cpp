@@ -146,6 +146,8 @@ TEST(RichTextQt, PrintsWithItsFormatting) {
                            "拡張テキスト1の選択太字は　1\r\n"
                            "拡張テキスト1の内容を印刷\r\n"));
     QtBackend::dialogResponder = nullptr;
+    // The document is written in the background; the run goes on, so wait for it as its end would.
+    EXPECT_TRUE(r.backend->finishPrinting().isEmpty());
     ASSERT_TRUE(QFileInfo::exists(pdf));
     auto tool = [](const QString& program, const QStringList& args) {
         QProcess p;
