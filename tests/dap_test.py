@@ -201,6 +201,12 @@ def main_session(home):
     check("step in enters 二倍", s["reason"] == "step" and [(f["name"], f["line"]) for f in frames] ==
           [("二倍", 5), ("加える", 9), ("main.vks", 13)], frames)
     check("its parameter", c.variables(1)["ローカル"].get("Ｘ") == "1")
+    r = c.evaluate("Ｎ＋10", frame_id=2)
+    check("evaluate in the caller's frame sees the caller's own variables", r["success"] and r["body"]["result"] == "11", r)
+    r = c.evaluate("二倍（Ｎ＋4）", frame_id=2)
+    check("a procedure called from the caller's frame", r["success"] and r["body"]["result"] == "10", r)
+    r = c.evaluate("Ｘ×3", frame_id=1)
+    check("and the innermost frame keeps its own after", r["success"] and r["body"]["result"] == "3", r)
     c.request("stepOut", {"threadId": 1})
     s = c.stopped()
     frames = c.stack()

@@ -505,7 +505,8 @@ void Server::handle(const QJsonObject& m) {
             return;
         }
         QString error;
-        const QString value = d.evaluate(expression, &error);
+        const int level = qMax(0, args.value(QStringLiteral("frameId")).toInt() - 1);
+        const QString value = d.evaluate(expression, &error, level);
         if (!error.isEmpty()) respond(m, false, {}, plainLines(error));
         else respond(m, true, {{QStringLiteral("result"), plainLines(value)}, {QStringLiteral("variablesReference"), 0}});
     } else if (command == u"continue" || command == u"next" || command == u"stepIn" || command == u"stepOut") {

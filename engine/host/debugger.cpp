@@ -280,14 +280,20 @@ QList<QPair<QString, QString>> Debugger::variables(int level, bool local) const 
     return out;
 }
 
-QString Debugger::evaluate(const QString& text, QString* error) {
+QString Debugger::evaluate(const QString& text, QString* error, int level) {
     ++busy_;
     QString value, failed;
+    // An outer frame's variables are in the store its call put away: lend them
+    // to the engine for the evaluation and take them back after.
+    VariableStore* outer = level > 0 ? const_cast<VariableStore*>(ownVariables(level)) : nullptr;
+    if (outer) e_.locals.swap(*outer);
     {
         Evaluation keep(e_);
         value = compares(text) ? QString::fromLatin1(evalCondition(e_, 0, text) ? "1" : "0") : e_.evalArg(text);
         failed = keep.error();
     }
+    // A procedure called by the evaluation may have moved the put-away stores: find it again.
+    if (outer) e_.locals.swap(*const_cast<VariableStore*>(ownVariables(level)));
     --busy_;
     if (error) *error = failed;
     return value;

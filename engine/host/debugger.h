@@ -93,8 +93,9 @@ public:
     QList<QPair<QString, QString>> variables(int level, bool local) const;
     // Evaluates a value (or, when it compares, a condition: "1" or "0") at the
     // current line; the run's state is left as it was. An error gives its text in
-    // *error.
-    QString evaluate(const QString& text, QString* error = nullptr);
+    // *error. Level 0 is the innermost frame; at an outer level the value sees
+    // that frame's own variables.
+    QString evaluate(const QString& text, QString* error = nullptr, int level = 0);
     bool condition(const QString& text, QString* error = nullptr);
 
     // ---- RunObserver
