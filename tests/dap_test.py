@@ -323,13 +323,19 @@ def missing_script_session(home):
     check("the server ends after disconnect without a run", c.finish() == 0)
 
 
-def pause_session(home):
-    path = write(home, "busy.vks", "Ｉに１から１００００００００まで繰り返す\n　Ｊ＝Ｉ\n繰り返し終わり\n")
+def running(home, path):
+    """A client with the script launched in the console, no stop lines, configured and running."""
     c = Client(home)
     c.request("initialize", {"adapterID": "vakusu"})
     c.request("launch", {"program": path, "console": True})
     c.event("initialized")
     c.request("configurationDone")
+    return c
+
+
+def pause_session(home):
+    path = write(home, "busy.vks", "Ｉに１から１００００００００まで繰り返す\n　Ｊ＝Ｉ\n繰り返し終わり\n")
+    c = running(home, path)
     c.request("pause", {"threadId": 1})
     s = c.stopped()
     check("pause holds a busy script", s["reason"] == "pause" and top(c.stack())[0] == "busy.vks", c.stack())
@@ -338,11 +344,7 @@ def pause_session(home):
 
     # A script waiting for events runs no line: it is held where it waits.
     path = write(home, "waits.vks", "タイマー1の時間は　100000\n待機\n手順は　タイマー1が時間になった\n終わり\n")
-    c = Client(home)
-    c.request("initialize", {"adapterID": "vakusu"})
-    c.request("launch", {"program": path, "console": True})
-    c.event("initialized")
-    c.request("configurationDone")
+    c = running(home, path)
     time.sleep(0.5)  # well inside 待機
     c.request("pause", {"threadId": 1})
     s = c.stopped()
@@ -355,11 +357,7 @@ def pause_session(home):
     check("terminate ends a waiting script", c.finish() == 0)
 
     # The editor's window closes without a word: the server ends as well.
-    c = Client(home)
-    c.request("initialize", {"adapterID": "vakusu"})
-    c.request("launch", {"program": path, "console": True})
-    c.event("initialized")
-    c.request("configurationDone")
+    c = running(home, path)
     check("end of input ends a running script", c.finish() is not None)
 
 
