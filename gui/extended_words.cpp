@@ -4,6 +4,7 @@
 #include "gui/extended_words.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/vks.h"
 #include "gui/kinds.h"
@@ -306,10 +307,12 @@ std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v)
     if (w == u"全内容") return v ? QString() : l.selected >= 0 ? l.rowText(l.selected) : QStringLiteral("0");
     if (w == u"一覧") {
         if (!v) {
-            QStringList out;
-            out.reserve(l.rows.size());
-            for (int i = 0; i < l.rows.size(); ++i) out.append(l.rowText(i));
-            return out.join(kCrLf);
+            QString out;
+            for (int i = 0; i < l.rows.size(); ++i) {
+                if (i) out += kCrLf;
+                out += l.rowText(i);
+            }
+            return out;
         }
         l.clear();
         c.changed(ItemChange::Reset);
@@ -462,10 +465,13 @@ std::optional<QString> treeWord(Ctx& c, const QString& w, const SetValue* v) {
     if (w == u"番号") return v ? QString() : num(t.selected ? t.indexOf(t.selected) : 0);
     if (w == u"一覧") {
         if (!v) {
-            QStringList out;
-            out.reserve(t.order.size());
-            for (quint32 uid : t.order) out.append(escapeListItem(t.nodes.value(uid).text));
-            return out.join(u',');
+            QString out;
+            bool first = true;
+            for (quint32 uid : t.order) {
+                if (!std::exchange(first, false)) out += u',';
+                if (auto node = t.nodes.constFind(uid); node != t.nodes.constEnd()) out += escapeListItem(node->text);
+            }
+            return out;
         }
         t.clear();
         c.changed(ItemChange::Reset);
