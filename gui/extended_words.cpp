@@ -248,6 +248,24 @@ void selectRow(Ctx& c, int row) {
     c.changed(ItemChange::Selection);
 }
 
+// Every row of a list view as ListViewData::rowText gives it, CR LF between
+// rows, written into one text.
+QString tableText(const ListViewData& l) {
+    QString out;
+    const qsizetype columns = l.columns.isEmpty() ? -1 : l.columns.size() - 1;
+    for (qsizetype i = 0; i < l.rows.size(); ++i) {
+        const ListRow& r = l.rows[i];
+        if (i) out += kCrLf;
+        out += escapeListItem(r.text);
+        const qsizetype n = columns < 0 ? r.sub.size() : columns;
+        for (qsizetype k = 0; k < n; ++k) {
+            out += u',';
+            if (k < r.sub.size()) out += escapeListItem(r.sub[k]);
+        }
+    }
+    return out;
+}
+
 std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v) {
     ListViewData& l = c.it.list;
     Address a;
@@ -306,14 +324,7 @@ std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v)
     }
     if (w == u"全内容") return v ? QString() : l.selected >= 0 ? l.rowText(l.selected) : QStringLiteral("0");
     if (w == u"一覧") {
-        if (!v) {
-            QString out;
-            for (int i = 0; i < l.rows.size(); ++i) {
-                if (i) out += kCrLf;
-                out += l.rowText(i);
-            }
-            return out;
-        }
+        if (!v) return tableText(l);
         l.clear();
         c.changed(ItemChange::Reset);
         addListViewItems(c.o, c.id, v->value, QString(), true);
