@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QTime>
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "gui/picture_ref.h"
@@ -123,21 +124,27 @@ quint32 TreeData::add(quint32 parent, const QString& text, int image) {
         n.key = key;
         keys.insert(key, n.uid);
     }
-    const bool sorted = parent && nodes.value(parent).sorted;
-    nodes.insert(n.uid, n);
-    QList<quint32>& again = siblingsOf(parent);
+    const auto above = parent ? nodes.constFind(parent) : nodes.constEnd();
+    const bool sorted = above != nodes.constEnd() && above->sorted;
+    const quint32 uid = n.uid;
     if (sorted) {
+        nodes.insert(uid, std::move(n));
+        QList<quint32>& again = siblingsOf(parent);
         auto pos = std::upper_bound(again.begin(), again.end(), text,
                                     [this](const QString& t, quint32 u) { return t < nodes.value(u).text; });
-        again.insert(pos, n.uid);
+        again.insert(pos, uid);
         renumber(parent);
     } else {
-        nodes[n.uid].row = int(again.size());
-        again.append(n.uid);
+        // The siblings' list lies in the parent's node: the new node goes into the
+        // table (which may move the nodes) only after it is appended there.
+        QList<quint32>& again = siblingsOf(parent);
+        n.row = int(again.size());
+        again.append(uid);
+        nodes.insert(uid, std::move(n));
     }
-    order.append(n.uid);
-    if (!indexDirty_) index_.insert(n.uid, int(order.size()));
-    return n.uid;
+    order.append(uid);
+    if (!indexDirty_) index_.insert(uid, int(order.size()));
+    return uid;
 }
 
 void TreeData::remove(quint32 uid) {
@@ -174,12 +181,23 @@ int TreeData::indexOf(quint32 uid) const {
 }
 
 QString TreeData::path(quint32 uid) const {
-    QStringList parts;
-    for (auto it = nodes.constFind(uid); it != nodes.constEnd(); it = nodes.constFind(it->parent)) {
-        parts.prepend(it->text);
+    auto it = nodes.constFind(uid);
+    if (it == nodes.constEnd()) return QString();
+    if (!it->parent) return it->text;  // a root: its text as it is, shared
+    QVarLengthArray<const QString*, 8> parts;  // from the node up
+    qsizetype size = 0;
+    for (; it != nodes.constEnd(); it = nodes.constFind(it->parent)) {
+        parts.append(&it->text);
+        size += it->text.size() + separator.size();
         if (!it->parent) break;
     }
-    return parts.join(separator);
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+        out += *parts[i];
+        if (i) out += separator;
+    }
+    return out;
 }
 
 void TreeData::sortChildren(quint32 parent) {

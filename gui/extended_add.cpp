@@ -63,18 +63,35 @@ void addGridRow(GuiObjects& o, ObjId id, ControlItems& items, const QString& ite
 
 }  // namespace
 
-QStringList listItems(const QString& text) {
+QStringList listItems(QStringView text) {
     if (text.isEmpty()) return {};
-    QStringList parts = splitList(text);
-    for (QString& p : parts) p = unescapeListItem(p);
+    const auto separator = [](QChar c) { return c == u',' || c == u'、' || c == u'，'; };
+    qsizetype count = 1;
+    for (QChar c : text) count += separator(c);
+    QStringList parts;
+    parts.reserve(count);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !separator(text[i])) continue;
+        const QStringView piece = text.sliced(from, i - from);
+        parts.append(piece.contains(u'{') ? unescapeListItem(piece.toString()) : piece.toString());
+        from = i + 1;
+    }
     return parts;
 }
 
-QStringList tableLines(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (t.endsWith(u'\n')) t.chop(1);
-    return t.isEmpty() ? QStringList() : t.split(u'\n');
+QStringList listItems(const QString& text) {
+    for (QChar c : text) {
+        if (c == u',' || c == u'、' || c == u'，') return listItems(QStringView(text));
+    }
+    if (text.isEmpty()) return {};
+    return {unescapeListItem(text)};  // one value: the text itself, shared
+}
+
+qsizetype tableLineCount(QStringView text) {
+    qsizetype n = 0;
+    forEachTableLine(text, [&n](QStringView) { ++n; });
+    return n;
 }
 
 void addListViewItems(GuiObjects& o, ObjId id, const QString& text, const QString& picture, bool several) {
@@ -88,8 +105,6 @@ void addListViewItems(GuiObjects& o, ObjId id, const QString& text, const QStrin
         if (large == 0) return;
         small = l.small.add(picture);
     }
-    QString t = text;
-    t.replace(u'、', u',').replace(u'，', u',');
     const int first = int(l.rows.size());
     auto row = [&](const QStringList& values) {
         ListRow r;
@@ -100,14 +115,15 @@ void addListViewItems(GuiObjects& o, ObjId id, const QString& text, const QStrin
         r.small = small;
         l.append(std::move(r));
     };
-    if (several && hasLineBreak(t)) {
-        const QStringList lines = tableLines(t);
-        l.rows.reserve(l.rows.size() + lines.size());
-        for (const QString& line : lines) row(listItems(line));
+    if (several && hasLineBreak(text)) {
+        l.rows.reserve(l.rows.size() + tableLineCount(text));
+        forEachTableLine(text, [&](QStringView line) { row(listItems(line)); });
     } else if (several) {
-        for (const QString& value : listItems(t)) row({value});
+        for (const QString& value : listItems(text)) row({value});
     } else {
-        row(listItems(t).isEmpty() ? QStringList{QString()} : listItems(t));
+        QStringList values = listItems(text);
+        if (values.isEmpty()) values.append(QString());
+        row(values);
     }
     if (l.rows.size() > first) o.backend().itemsChanged(id, ItemChange::Appended, first);
 }
@@ -222,7 +238,7 @@ bool addToControl(GuiObjects& o, ObjId id, const AddRequest& request) {
     case Kind::Grid:
         if (request.many) {
             GridData& g = items->grid;
-            writeTable(g, g.row, g.col, tableLines(request.items));
+            writeTable(g, g.row, g.col, request.items);
             o.backend().itemsChanged(id, ItemChange::Reset, 0);
         } else {
             addGridRow(o, id, *items, request.items);

@@ -4,6 +4,7 @@
 #include "gui/extended_words.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/vks.h"
 #include "gui/kinds.h"
@@ -247,6 +248,24 @@ void selectRow(Ctx& c, int row) {
     c.changed(ItemChange::Selection);
 }
 
+// Every row of a list view as ListViewData::rowText gives it, CR LF between
+// rows, written into one text.
+QString tableText(const ListViewData& l) {
+    QString out;
+    const qsizetype columns = l.columns.isEmpty() ? -1 : l.columns.size() - 1;
+    for (qsizetype i = 0; i < l.rows.size(); ++i) {
+        const ListRow& r = l.rows[i];
+        if (i) out += kCrLf;
+        out += escapeListItem(r.text);
+        const qsizetype n = columns < 0 ? r.sub.size() : columns;
+        for (qsizetype k = 0; k < n; ++k) {
+            out += u',';
+            if (k < r.sub.size()) out += escapeListItem(r.sub[k]);
+        }
+    }
+    return out;
+}
+
 std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v) {
     ListViewData& l = c.it.list;
     Address a;
@@ -305,12 +324,7 @@ std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v)
     }
     if (w == u"全内容") return v ? QString() : l.selected >= 0 ? l.rowText(l.selected) : QStringLiteral("0");
     if (w == u"一覧") {
-        if (!v) {
-            QStringList out;
-            out.reserve(l.rows.size());
-            for (int i = 0; i < l.rows.size(); ++i) out.append(l.rowText(i));
-            return out.join(kCrLf);
-        }
+        if (!v) return tableText(l);
         l.clear();
         c.changed(ItemChange::Reset);
         addListViewItems(c.o, c.id, v->value, QString(), true);
@@ -462,10 +476,13 @@ std::optional<QString> treeWord(Ctx& c, const QString& w, const SetValue* v) {
     if (w == u"番号") return v ? QString() : num(t.selected ? t.indexOf(t.selected) : 0);
     if (w == u"一覧") {
         if (!v) {
-            QStringList out;
-            out.reserve(t.order.size());
-            for (quint32 uid : t.order) out.append(escapeListItem(t.nodes.value(uid).text));
-            return out.join(u',');
+            QString out;
+            bool first = true;
+            for (quint32 uid : t.order) {
+                if (!std::exchange(first, false)) out += u',';
+                if (auto node = t.nodes.constFind(uid); node != t.nodes.constEnd()) out += escapeListItem(node->text);
+            }
+            return out;
         }
         t.clear();
         c.changed(ItemChange::Reset);

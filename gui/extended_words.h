@@ -23,13 +23,30 @@ void removeControlItem(GuiObjects& o, ObjId id, int n);
 
 // The values of a list text ("、" and "，" count as ","), unescaped; none for "".
 QStringList listItems(const QString& text);
-// The lines of a table text (CR LF, LF or CR); one line break at the end is dropped.
-QStringList tableLines(const QString& text);
+QStringList listItems(QStringView text);
+// Calls each(QStringView line) for every line of a table text (CR LF, LF or CR
+// between lines; one line break at the end is dropped), in place.
+template <typename Each>
+void forEachTableLine(QStringView text, Each each) {
+    qsizetype end = text.size();
+    if (text.endsWith(u"\r\n")) end -= 2;
+    else if (text.endsWith(u'\n') || text.endsWith(u'\r')) end -= 1;
+    if (end <= 0) return;
+    for (qsizetype from = 0;;) {
+        qsizetype at = from;
+        while (at < end && text[at] != u'\n' && text[at] != u'\r') ++at;
+        each(text.sliced(from, at - from));
+        if (at >= end) return;
+        from = at + (text[at] == u'\r' && text[at + 1] == u'\n' ? 2 : 1);
+    }
+}
+// How many lines forEachTableLine gives.
+qsizetype tableLineCount(QStringView text);
 
 // Grids (gui/grid_words.cpp): the current cell (the selection shrinks to it),
 // and a table written from a cell on, growing the grid where it does not fit.
 void setCurrentCell(GridData& g, int col, int row);
-void writeTable(GridData& g, int row, int col, const QStringList& lines);
+void writeTable(GridData& g, int row, int col, const QString& table);
 
 // Adding items, shared by the words and 追加.
 void addListViewItems(GuiObjects& o, ObjId id, const QString& text, const QString& picture, bool several);

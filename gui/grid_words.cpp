@@ -56,19 +56,25 @@ void setCurrentCell(GridData& g, int col, int row) {
 
 // Writes a table into the grid from (row, col) on, one line a row, growing
 // it where the values do not fit.
-void writeTable(GridData& g, int row, int col, const QStringList& lines) {
-    int needRows = g.rows, needCols = g.cols;
-    QList<QStringList> values;
-    values.reserve(lines.size());
-    for (const QString& line : lines) {
-        values.append(listItems(line));
-        needCols = std::max(needCols, col + int(values.back().size()));
-    }
-    needRows = std::max(needRows, row + int(lines.size()));
-    g.resize(needRows, needCols);
-    for (int i = 0; i < values.size(); ++i) {
-        for (int j = 0; j < values[i].size(); ++j) g.setCell(row + i, col + j, values[i][j]);
-    }
+void writeTable(GridData& g, int row, int col, const QString& table) {
+    // Measured first, so that the grid grows once; then each line is cut and
+    // written where it goes, without a copy of the whole table.
+    const auto separator = [](QChar c) { return c == u',' || c == u'、' || c == u'，'; };
+    int lines = 0, needCols = g.cols;
+    forEachTableLine(table, [&](QStringView line) {
+        ++lines;
+        if (line.isEmpty()) return;
+        int values = 1;
+        for (QChar c : line) values += separator(c);
+        needCols = std::max(needCols, col + values);
+    });
+    g.resize(std::max(g.rows, row + lines), needCols);
+    int r = row;
+    forEachTableLine(table, [&](QStringView line) {
+        const QStringList values = listItems(line);
+        for (int j = 0; j < values.size(); ++j) g.setCell(r, col + j, values[j]);
+        ++r;
+    });
 }
 
 std::optional<QString> gridWord(GuiObjects& o, ObjId id, ControlItems& items, const QString& w, const SetValue* v,
@@ -216,7 +222,7 @@ std::optional<QString> gridWord(GuiObjects& o, ObjId id, ControlItems& items, co
         for (int r = 1; r < g.rows; ++r) {
             for (int c = 1; c < g.cols; ++c) g.setCell(r, c, QString());
         }
-        writeTable(g, 1, 1, tableLines(v->value));
+        writeTable(g, 1, 1, v->value);
         changed(ItemChange::Reset);
         return QString();
     }

@@ -110,7 +110,20 @@ int matchWindowKind(QStringView name) {
     return -1;
 }
 
+static QString foldNameAnew(QStringView name);
+
 QString foldName(QStringView name) {
+    // The same name is folded again and again (an object named on every pass of
+    // a loop): the last one is kept.
+    thread_local QString lastName, lastFolded;
+    if (name == lastName) return lastFolded;
+    QString folded = foldNameAnew(name);
+    lastName = name.toString();
+    lastFolded = folded;
+    return folded;
+}
+
+static QString foldNameAnew(QStringView name) {
     QString out;
     out.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {

@@ -6,11 +6,28 @@
 
 namespace vks {
 
+QStringList splitAt(QStringView text, QChar separator) {
+    qsizetype count = 1;
+    for (QChar c : text) count += c == separator;
+    QStringList pieces;
+    pieces.reserve(count);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, from)) {
+        pieces.emplace_back(text.sliced(from, at - from).toString());
+        from = at + 1;
+    }
+    pieces.emplace_back(text.sliced(from).toString());
+    return pieces;
+}
+
 QStringList splitList(const QString& text) {
-    if (!text.contains(u'、') && !text.contains(u'，')) return text.split(u',');
+    if (!text.contains(u'、') && !text.contains(u'，')) {
+        if (!text.contains(u',')) return {text};  // the one piece shares the text
+        return splitAt(text, u',');
+    }
     QString t = text;
     t.replace(u'、', u',').replace(u'，', u',');
-    return t.split(u',');
+    return splitAt(t, u',');
 }
 
 QString escapeListItem(const QString& item) {

@@ -6,6 +6,9 @@
 
 namespace vks {
 
+// The pieces of a text cut at every separator, empty ones kept (QString::split
+// with the count made first: one allocation for the list).
+QStringList splitAt(QStringView text, QChar separator);
 // Turns "、" and "，" into "," and splits at ",".
 QStringList splitList(const QString& text);
 QString escapeListItem(const QString& item);

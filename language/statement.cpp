@@ -2,6 +2,10 @@
 
 #include "engine/vks.h"
 #include "language/brackets.h"
+#include "language/lists.h"
+
+#include <QHash>
+#include <vector>
 
 namespace vks {
 
@@ -54,9 +58,74 @@ qsizetype findParticle(const QString& text, QStringView particle) {
     return -1;
 }
 
+// What extractArgs made of one statement text with one list of particles: it
+// depends on those alone, so a statement run again (in a loop) is not cut again.
+struct ExtractedArgs {
+    QStringList particles;
+    QString text;
+    QStringList parts;
+    QStringList answers;  // by slot
+    bool hasArg1 = false, hasArg2 = false;
+    QString arg1, arg2;
+};
+
+class ExtractedArgsMemo {
+public:
+    const ExtractedArgs* find(const QString& text, std::initializer_list<QString*> argSlots) const {
+        auto it = byText_.constFind(text);
+        if (it == byText_.constEnd()) return nullptr;
+        for (const ExtractedArgs& x : *it) {
+            if (x.particles.size() != qsizetype(argSlots.size())) continue;
+            qsizetype k = 0;
+            for (const QString* slot : argSlots) {
+                if (*slot != x.particles[k]) break;
+                ++k;
+            }
+            if (k == x.particles.size()) return &x;
+        }
+        return nullptr;
+    }
+    void keep(const QString& text, ExtractedArgs x) {
+        if (text.size() > kLongestText) return;
+        if (count_ >= kLimit) {
+            byText_.clear();
+            count_ = 0;
+        }
+        byText_[text].push_back(std::move(x));
+        ++count_;
+    }
+
+private:
+    static constexpr qsizetype kLimit = 10000;
+    static constexpr qsizetype kLongestText = 2000;
+    QHash<QString, std::vector<ExtractedArgs>> byText_;
+    qsizetype count_ = 0;
+};
+
+ExtractedArgsMemo& extractedArgs() {
+    thread_local ExtractedArgsMemo memo;
+    return memo;
+}
+
+void loadExtracted(Statement& st, const ExtractedArgs& x, std::initializer_list<QString*> argSlots) {
+    st.text = x.text;
+    st.parts = x.parts;
+    qsizetype k = 0;
+    for (QString* slot : argSlots) *slot = x.answers[k++];
+    if (x.hasArg1) st.arg1 = x.arg1;
+    if (x.hasArg2) st.arg2 = x.arg2;
+    st.verb = st.parts.isEmpty() ? QString() : st.parts.back();
+}
+
 }  // namespace
 
 void extractArgs(Statement& st, std::initializer_list<QString*> argSlots) {
+    ExtractedArgsMemo& memo = extractedArgs();
+    if (const ExtractedArgs* known = memo.find(st.text, argSlots)) {
+        loadExtracted(st, *known, argSlots);
+        return;
+    }
+    const QString original = st.text;
     QStringList particles;
     particles.reserve(int(argSlots.size()));
     for (QString* slot : argSlots) {
@@ -73,20 +142,33 @@ void extractArgs(Statement& st, std::initializer_list<QString*> argSlots) {
     for (qsizetype i = st.text.indexOf(kMarker); i >= 0; i = st.text.indexOf(kMarker, i + 1)) {
         while (i + 1 < st.text.size() && st.text[i + 1] == u'、') st.text.remove(i + 1, 1);
     }
-    st.parts = st.text.split(kMarker);
+    st.parts = splitAt(st.text, kMarker);
+    ExtractedArgs x;
     int k = 0;
     for (QString* slot : argSlots) {
         const QString& particle = particles[k++];
         for (qsizetype p = 1; p < st.parts.size(); ++p) {
             if (st.parts[p] == particle) *slot = trimSpaces(st.parts[p - 1]);
         }
+        x.answers.append(*slot);
     }
     for (qsizetype p = 1; p < st.parts.size(); ++p) {
         const QString& part = st.parts[p];
-        if (part == u"を") st.arg1 = trimSpaces(st.parts[p - 1]);
-        else if (part == u"へ" || part == u"に") st.arg2 = trimSpaces(st.parts[p - 1]);
+        if (part == u"を") {
+            st.arg1 = trimSpaces(st.parts[p - 1]);
+            x.hasArg1 = true;
+        } else if (part == u"へ" || part == u"に") {
+            st.arg2 = trimSpaces(st.parts[p - 1]);
+            x.hasArg2 = true;
+        }
     }
     st.verb = st.parts.isEmpty() ? QString() : st.parts.back();
+    x.particles = std::move(particles);
+    x.text = st.text;
+    x.parts = st.parts;
+    x.arg1 = st.arg1;
+    x.arg2 = st.arg2;
+    memo.keep(original, std::move(x));
 }
 
 QString extractArg(Statement& st, const QString& particle) {
