@@ -96,7 +96,7 @@ void commandPack(VKS& e) {
     }
     QString error;
     WorkProgress progress;
-    ProgressScope shown(e.ui, e.scriptTitle, QStringLiteral("「%1」に圧縮しています").arg(QFileInfo(archiveNative).fileName()));
+    ProgressScope shown(e.ui, e.settings().title, QStringLiteral("「%1」に圧縮しています").arg(QFileInfo(archiveNative).fileName()));
     const bool ok = packArchive(kind, archiveNative, items, keepGoingFor(e, progress, shown), &error, &progress);
     shown.end();
     if (!ok && !e.stopping()) e.reportError(207, Icon::Warning, error);
@@ -125,7 +125,7 @@ void commandUnpack(VKS& e) {
         return;
     }
     WorkProgress progress;
-    ProgressScope shown(e.ui, e.scriptTitle, QStringLiteral("「%1」を解凍しています").arg(QFileInfo(archiveNative).fileName()));
+    ProgressScope shown(e.ui, e.settings().title, QStringLiteral("「%1」を解凍しています").arg(QFileInfo(archiveNative).fileName()));
     const UnpackResult result =
         unpackArchive(archiveNative, folderNative, UnpackLimits(), keepGoingFor(e, progress, shown), &progress);
     shown.end();

@@ -30,9 +30,9 @@ void commandShow(VKS& e) {
     const bool window = namesWindow(subject) && !variableText(e, subject) && !functionTable().find(subject);
     if (!window) {
         const QString message = e.evalArg(subject);
-        if (e.abortFlag) return;  // the run was ended while the value was evaluated
+        if (e.control().abort) return;  // the run was ended while the value was evaluated
         const int number = style.isEmpty() ? 0 : toInt32(toNumber(e.evalWithTable(201, style)));
-        if (e.ui) e.ui->messageBox(message, e.scriptTitle, number);
+        if (e.ui) e.ui->messageBox(message, e.settings().title, number);
         return;
     }
     if (!e.objects->showWindow(e, subject, e.stmt.arg2 == u"常に手前", style == u"モーダル")) {

@@ -31,7 +31,7 @@ struct Target {
         r->drawX = p.x();
         r->drawY = p.y();
     }
-    quint32 color(VKS& e) const { return draw::rgbOf(e.settings.penColor); }
+    quint32 color(VKS& e) const { return draw::rgbOf(e.settings().penColor); }
     double width() const { return d->width(id); }
 };
 
@@ -112,7 +112,7 @@ void commandWrite(VKS& e) {
     const QString text = e.evalArg(e.stmt.arg1);
     Target t = target(e);
     if (!t) return;
-    if (!trimLine(with).isEmpty()) e.settings.penColor = colorOf(e, with);
+    if (!trimLine(with).isEmpty()) e.settings().penColor = colorOf(e, with);
     if (!trimLine(e.stmt.arg2).isEmpty()) setPosition(e, *t.d, e.stmt.arg2);
     t.r = t.d->g.record(t.id);
     if (!t.r) return;
@@ -179,7 +179,7 @@ void commandDot(VKS& e) {
     Target t = target(e);
     if (!t) return;
     if (!trimLine(e.stmt.arg2).isEmpty()) {
-        if (!trimLine(with).isEmpty()) e.settings.penColor = colorOf(e, with);
+        if (!trimLine(with).isEmpty()) e.settings().penColor = colorOf(e, with);
         setPosition(e, *t.d, e.stmt.arg2);
     } else if (!trimLine(with).isEmpty()) {
         setPosition(e, *t.d, with);
@@ -205,7 +205,7 @@ void commandFill(VKS& e) {
     } else {
         at = QPoint(toInt32(roundHalfEven(t.r->drawX)), toInt32(roundHalfEven(t.r->drawY)));
     }
-    const qint32 color = trimLine(with).isEmpty() ? e.settings.penColor : colorOf(e, with);
+    const qint32 color = trimLine(with).isEmpty() ? e.settings().penColor : colorOf(e, with);
     // What shows where nothing is drawn yet is the background: it becomes part of the surface first.
     if (QRect(QPoint(0, 0), t.s->size()).contains(at) && (t.s->pixel(at.x(), at.y()) >> 24) != 255) t.d->flattened(t.id);
     t.s->flood(at.x(), at.y(), draw::rgbOf(color));
@@ -258,8 +258,8 @@ void commandClear(VKS& e) {
         return;
     }
     if (what == u"エラー") {
-        e.lastError.message.clear();
-        e.lastError.number = 0;
+        e.errors().message.clear();
+        e.errors().number = 0;
         return;
     }
     Drawing* d = Drawing::of(e);

@@ -48,7 +48,7 @@ QString verbWord(Operation op) {
 
 bool askYes(VKS& e, const QString& question) {
     if (!e.ui) return true;
-    return e.ui->messageBox(question, e.scriptTitle, 4 + int(Icon::Question)) == ButtonYes;
+    return e.ui->messageBox(question, e.settings().title, 4 + int(Icon::Question)) == ButtonYes;
 }
 
 QString plainPath(QString native) {
@@ -219,7 +219,7 @@ void deleteSetting(VKS& e, const QString& rest) {
     const qsizetype no = findFirstOutside(rest, u"の", kOperatorBrackets);
     const QString section = e.evalArg(no > 0 ? rest.left(no - 1) : rest);
     const QString key = no > 0 ? e.evalArg(rest.mid(no)) : QString();
-    const QString native = settingsFileNativePath(e.settings.settingsFilePath);
+    const QString native = settingsFileNativePath(e.settings().settingsFilePath);
     if (native.isEmpty()) {
         e.reportError(39, Icon::Error);
         return;

@@ -121,7 +121,7 @@ private:
     CURLcode perform(const QByteArray& url, QString* reason, bool upload = false) {
         set(CURLOPT_URL, url.constData());
         const QString name = QUrl::fromEncoded(url).fileName();
-        ProgressScope shown(progress_.engine->ui, progress_.engine->scriptTitle,
+        ProgressScope shown(progress_.engine->ui, progress_.engine->settings().title,
                             (upload ? QStringLiteral("「%1」をアップロードしています") : QStringLiteral("「%1」をダウンロードしています"))
                                 .arg(name.isEmpty() ? QUrl::fromEncoded(url).host() : name));
         progress_.shown = &shown;
@@ -168,9 +168,9 @@ QByteArray ftpPath(const QString& remote, bool folder) {
 
 void setFtpAccount(VKS& e, Transfer& t, QByteArray* user, QByteArray* password) {
     t.set(CURLOPT_PROTOCOLS_STR, "ftp");
-    if (!e.settings.ftpUser.isEmpty()) {
-        *user = e.settings.ftpUser.toUtf8();
-        *password = e.settings.ftpPassword.toUtf8();
+    if (!e.settings().ftpUser.isEmpty()) {
+        *user = e.settings().ftpUser.toUtf8();
+        *password = e.settings().ftpPassword.toUtf8();
         t.set(CURLOPT_USERNAME, user->constData());
         t.set(CURLOPT_PASSWORD, password->constData());
     }
@@ -202,7 +202,7 @@ void httpDownload(VKS& e, const QString& address, const QString& file) {
 void ftpDownload(VKS& e, const QString& remoteText, const QString& folder) {
     const QStringList remotes = splitList(remoteText);
     const QString localFolder = toNativePath(addBackslash(folder.isEmpty() ? QStringLiteral(".") : folder));
-    const QByteArray host = ftpHost(e.settings.ftpServer);
+    const QByteArray host = ftpHost(e.settings().ftpServer);
     Transfer t(e);
     if (host.isEmpty() || !t.ready()) {
         e.reportError(701, Icon::Error);
@@ -258,7 +258,7 @@ void commandUpload(VKS& e) {
             return;
         }
     }
-    const QByteArray host = ftpHost(e.settings.ftpServer);
+    const QByteArray host = ftpHost(e.settings().ftpServer);
     const QByteArray folderPath = ftpPath(remoteFolder, true);
     Transfer t(e);
     QByteArray user, password;

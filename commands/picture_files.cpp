@@ -55,9 +55,9 @@ bool saveDrawing(VKS& e, gui::ObjId id, const QString& nativePath) {
         format = "png";
     } else if (lower.endsWith(QStringLiteral(".jpg")) || lower.endsWith(QStringLiteral(".jpeg"))) {
         format = "jpeg";
-        if (e.settings.jpegQuality == 0) e.settings.jpegQuality = 50;
-        if (e.settings.jpegQuality < 0 || e.settings.jpegQuality > 255) return false;
-        quality = std::min(e.settings.jpegQuality, 100);
+        if (e.settings().jpegQuality == 0) e.settings().jpegQuality = 50;
+        if (e.settings().jpegQuality < 0 || e.settings().jpegQuality > 255) return false;
+        quality = std::min(e.settings().jpegQuality, 100);
     }
     // What is saved is the object's inner area, even where the surface reaches beyond it.
     std::unique_ptr<Surface> area = d->scratch();
@@ -68,7 +68,7 @@ bool saveDrawing(VKS& e, gui::ObjId id, const QString& nativePath) {
         area->paint(*s, 0, 0, -1, -1);
         what = area.get();
     }
-    const QByteArray bytes = what->encode(format, d->background(id), quality, e.settings.jpegProgressive);
+    const QByteArray bytes = what->encode(format, d->background(id), quality, e.settings().jpegProgressive);
     return !bytes.isEmpty() && writeFileAtomically(nativePath, bytes);
 }
 

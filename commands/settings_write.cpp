@@ -22,7 +22,7 @@ void writeRegistry(VKS& e, const QString& path, const QString& value) {
     }
     const RegistryRoot root = registryRoot(e, path.left(first).toUpper());
     if (root == RegistryRoot::None) return;
-    if (!e.trustedRun && !e.confirmRisky()) return;
+    if (!e.settings().trustedRun && !e.confirmRisky()) return;
     if (!RegistryStore().writeText(root, path.mid(first + 1, last - first), path.mid(last + 1), value))
         e.reportError(26, Icon::Warning);
 }
@@ -37,12 +37,12 @@ bool safeEntry(const QString& section, const QString& key, const QString& value)
 }
 
 void writeSettingsFile(VKS& e, const QStringList& pieces, const QString& value) {
-    if (pieces.size() != 3 || e.settings.settingsFilePath.isEmpty()) {
+    if (pieces.size() != 3 || e.settings().settingsFilePath.isEmpty()) {
         e.reportError(QStringLiteral("設定に必要な情報が不足しています。"), Icon::Error);
         return;
     }
     if (!e.gate()) return;
-    const QString native = settingsFileNativePath(e.settings.settingsFilePath);
+    const QString native = settingsFileNativePath(e.settings().settingsFilePath);
     if (native.isEmpty() || !safeEntry(pieces[1], pieces[2], value)) {
         e.reportError(39, Icon::Error);
         return;

@@ -50,7 +50,7 @@ VKS_COMMAND(18, commandAdd);
 void commandDictionaryStore(VKS& e) {
     const QString valueText = e.stmt.arg1;
     const QString target = e.stmt.arg2;
-    QString dictionary = e.settings.dictionaryVariable;
+    QString dictionary = e.settings().dictionaryVariable;
     QString keyText = target;
     const qsizetype no = findFirstOutside(target, u"の", kAllBrackets);
     if (no > 0) {

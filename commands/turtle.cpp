@@ -3,6 +3,8 @@
 #include <QString>
 #include <cmath>
 
+#include "commands/turtle.h"
+
 #include "commands/drawing_common.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
@@ -30,7 +32,7 @@ double normalHeading(double h) {
 // Gives the turtle the picture of its heading (in steps of 15 degrees).
 void updateTurtlePicture(VKS& e, Drawing& d) {
     if (!d.turtleShape) return;
-    int n = int(std::trunc(roundHalfEven(-e.settings.turtleHeading) / 15)) * 15 + 90;
+    int n = int(std::trunc(roundHalfEven(-e.settings().turtleHeading) / 15)) * 15 + 90;
     if (n < 0) n = std::abs(n % 360 + 360);
     const int picture = n == 0 || n == 360 ? 101 : 2000 + n;
     const ObjId turtle = d.g.currentTurtle();
@@ -47,12 +49,12 @@ void updateTurtlePicture(VKS& e, Drawing& d) {
 }
 
 void turnTurtle(VKS& e, Drawing& d, double a) {
-    e.settings.turtleHeading = normalHeading(float(e.settings.turtleHeading + a));
+    e.settings().turtleHeading = normalHeading(float(e.settings().turtleHeading + a));
     updateTurtlePicture(e, d);
 }
 
 void moveTurtle(VKS& e, Drawing& d, double distance) {
-    const float rad = float(e.settings.turtleHeading * kRadians);
+    const float rad = float(e.settings().turtleHeading * kRadians);
     const float dx = float(distance) * std::cos(rad), dy = float(distance) * std::sin(rad);
     const ObjId target = d.g.drawTarget();
     gui::ObjectRecord* r = d.g.record(target);
@@ -62,7 +64,7 @@ void moveTurtle(VKS& e, Drawing& d, double distance) {
     const double nx = QString::number(x + dx, 'g', 7).toDouble(), ny = QString::number(y - dy, 'g', 7).toDouble();
     if (d.penDown) {
         if (draw::Surface* s = d.surface(target)) {
-            s->line(x, y, nx, ny, draw::rgbOf(e.settings.penColor), d.width(target));
+            s->line(x, y, nx, ny, draw::rgbOf(e.settings().penColor), d.width(target));
             d.changed(target);
         }
     }
@@ -73,7 +75,7 @@ void branch(VKS& e, Drawing& d, double length, int depth, double angle) {
     const ObjId target = d.g.drawTarget();
     gui::ObjectRecord* r = d.g.record(target);
     if (!r || e.stopping()) return;
-    const double x = r->drawX, y = r->drawY, heading = e.settings.turtleHeading;
+    const double x = r->drawX, y = r->drawY, heading = e.settings().turtleHeading;
     moveTurtle(e, d, length * 0.6666666666666666);
     if (depth > 0 && !e.stopping()) {
         turnTurtle(e, d, angle / 2);
@@ -86,7 +88,7 @@ void branch(VKS& e, Drawing& d, double length, int depth, double angle) {
         back->drawX = x;
         back->drawY = y;
     }
-    e.settings.turtleHeading = heading;
+    e.settings().turtleHeading = heading;
 }
 
 void turnOrMove(VKS& e, double sign, bool move) {
@@ -156,7 +158,7 @@ void commandAdvance(VKS& e) {
     else if (way == u"後ろ") step = -distance;
     else if (way != u"前") return;
     if (!id) return;
-    const float rad = float(e.settings.turtleHeading * kRadians);
+    const float rad = float(e.settings().turtleHeading * kRadians);
     gui::Rect g = d->g.backend().geometry(id);
     g.x += int(std::lround(step * std::cos(rad)));
     g.y -= int(std::lround(step * std::sin(rad)));
@@ -166,7 +168,7 @@ void commandAdvance(VKS& e) {
 VKS_COMMAND(42, commandAdvance);
 
 // カメの色: the pen colour.
-void functionPenColor(VKS& e) { e.functionResult = colorToText(e.settings.penColor); }
+void functionPenColor(VKS& e) { e.functionResult = colorToText(e.settings().penColor); }
 VKS_FUNCTION(228, functionPenColor);
 
 enum SettingCode { kShape = 2, kPosition = 5, kPlace = 6, kHeading = 7, kWidth = 8 };
@@ -186,16 +188,15 @@ void moveTurtleInto(Drawing& d, ObjId target) {
     d.g.backend().setGeometry(turtle, gui::Rect{int(std::floor(t->drawX - g.w / 2.0)), int(std::floor(t->drawY - g.h / 2.0)), g.w, g.h});
 }
 
-void (*previousApplier)(VKS&, int) = nullptr;
+}  // namespace
 
-void applySetting(VKS& e, int code) {
-    if (previousApplier) previousApplier(e, code);
+void applyTurtleSetting(VKS& e, int code) {
     if (code != kShape && code != kPosition && code != kPlace && code != kHeading && code != kWidth) return;
     Drawing* d = Drawing::of(e);
     if (!d) return;
     switch (code) {
     case kShape: {
-        const QString shape = e.settings.turtleShape;
+        const QString shape = e.settings().turtleShape;
         const ObjId turtle = d->g.currentTurtle();
         if (shape.isEmpty() || shape == u"カメ" || shape == u"亀" || shape == u"かめ") {
             d->turtleShape = true;
@@ -209,24 +210,17 @@ void applySetting(VKS& e, int code) {
         }
         break;
     }
-    case kPosition: setPosition(e, *d, e.settings.turtlePosition); break;
+    case kPosition: setPosition(e, *d, e.settings().turtlePosition); break;
     case kPlace: {
-        const ObjId id = d->g.findObject(e.settings.drawTargetName, false);
+        const ObjId id = d->g.findObject(e.settings().drawTargetName, false);
         if (!id) break;
         d->g.setDrawTarget(id);
         moveTurtleInto(*d, id);
         break;
     }
     case kHeading: updateTurtlePicture(e, *d); break;
-    case kWidth: d->setWidth(d->g.drawTarget(), e.settings.drawWidth); break;
+    case kWidth: d->setWidth(d->g.drawTarget(), e.settings().drawWidth); break;
     }
 }
 
-[[maybe_unused]] const bool installed = [] {
-    previousApplier = VKS::settingApplier;
-    VKS::settingApplier = applySetting;
-    return true;
-}();
-
-}  // namespace
 }  // namespace vks

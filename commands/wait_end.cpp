@@ -45,7 +45,7 @@ VKS_COMMAND(7, commandBreather);
 // the user closes the last window.
 void commandIdle(VKS& e) {
     waitWithEvents(e, -1, [&e] { return !e.objects->eventsPossible(e); }, 20);
-    if (!e.stopping()) e.stopFlag = true;
+    if (!e.stopping()) e.control().stop = true;
 }
 VKS_COMMAND(11, commandIdle);
 
@@ -53,7 +53,7 @@ VKS_COMMAND(11, commandIdle);
 // the computer down; any other argument does nothing.
 void commandEnd(VKS& e) {
     if (e.stmt.arg1.isEmpty()) {
-        e.stopFlag = true;
+        e.control().stop = true;
         wakeWaits();
         return;
     }
@@ -63,12 +63,12 @@ VKS_COMMAND(10, commandEnd);
 
 // 閉じない: the next close that the user starts is cancelled (the window's
 // close handling reads and clears the flag).
-void commandKeepOpen(VKS& e) { e.keepOpenFlag = true; }
+void commandKeepOpen(VKS& e) { e.control().keepOpen = true; }
 VKS_COMMAND(28, commandKeepOpen);
 
 // 報告: hands the value to the debugging host, when one is attached; otherwise nothing.
 void commandReport(VKS& e) {
-    if (e.runMode != 1 || !e.host) return;
+    if (e.control().mode != 1 || !e.host) return;
     const QString value = e.evalArg(e.stmt.arg1);
     e.host->notify(QStringLiteral("報告"), value);  // the host's cancel answer does not matter here
 }

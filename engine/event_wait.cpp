@@ -19,12 +19,6 @@ std::vector<QEventLoop*>& activeLoops() {
     return loops;
 }
 
-// Stop requests from DoStop (a host, Cancel in an error report) wake the waits.
-const bool hookInstalled [[maybe_unused]] = [] {
-    VKS::stopNotifier = [](VKS&) { wakeWaits(); };
-    return true;
-}();
-
 }  // namespace
 
 void wakeWaits() {

@@ -18,7 +18,7 @@ bool waitWithEvents(VKS& engine, qint64 milliseconds, const std::function<bool()
                     int passMilliseconds = 20);
 
 // Makes every active wait look at the engine's flags now. Whoever sets the stop
-// flags calls it (終了, DoStop; the engine's stop hook does it for DoStop).
+// flags calls it (終了, DoStop).
 void wakeWaits();
 
 }  // namespace vks

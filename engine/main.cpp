@@ -16,6 +16,7 @@
 #include "gui/model/headless.h"
 #include "engine/gui_module.h"
 #include "gui/print_client.h"
+#include "media/sound/sound_group.h"
 
 namespace {
 
@@ -99,10 +100,11 @@ const vks::gui::QtModule* openWindowModule(bool wanted) {
     return module;
 }
 
-// Gives the engine its front end and objects: windows, or the console with the
-// headless objects (playing an events file); false when that file cannot be read.
+// Gives the engine its sound, its front end and objects: windows, or the console
+// with the headless objects (playing an events file); false when that file cannot be read.
 bool setUpFrontEnd(vks::VKS& engine, const vks::gui::QtModule* windowModule, bool stopOnError,
                    const QString& eventsFile, std::unique_ptr<vks::FrontEnd>* frontEnd, QString* error) {
+    engine.media = &vks::sound::soundGroup();
     if (windowModule) {
         *frontEnd = windowModule->createFrontEnd();
         windowModule->installQtObjects(engine);
@@ -215,11 +217,11 @@ int main(int argc, char** argv) {
         printErr(QStringLiteral("vakusu: 操作のファイル「%1」を読み込めません: %2").arg(eventsFile, eventsError));
         return 2;
     }
-    engine.runMode = packaged ? 3 : 2;
+    engine.control().mode = packaged ? 3 : 2;
     engine.commandLineText = commandLineOf(scriptArgs);
 
     if (packaged) {
-        const QString title = engine.scriptTitle;
+        const QString title = engine.settings().title;
         frontEnd->setApplicationTitle(QStringLiteral("ファイルを展開中 - ") + title);
         QString program, error, warnings;
         const bool unpacked = packaged->unpack(&program, &error, &warnings);
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
     if (script.isEmpty()) {
         QString answer;
         if (!frontEnd->inputBox(QStringLiteral("Vakusuプログラムファイル名を入力してください。"),
-                               engine.scriptTitle, QString(), &answer) ||
+                               engine.settings().title, QString(), &answer) ||
             answer.trimmed().isEmpty()) {
             return 0;
         }

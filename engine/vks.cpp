@@ -11,8 +11,10 @@
 #include <exception>
 
 #include "engine/access_value.h"
+#include "engine/event_wait.h"
 #include "engine/host/run_hooks.h"
 #include "engine/host/engine_host.h"
+#include "engine/media_group.h"
 #include "engine/settings_store.h"
 #include "gui/browser_verbs.h"
 #include "language/brackets.h"
@@ -22,15 +24,12 @@
 #include "language/line_walk.h"
 #include "language/lists.h"
 #include "language/plans.h"
-#include "media/sound/hooks.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "language/variables.h"
 
 namespace vks {
-
-void (*VKS::stopNotifier)(VKS&) = nullptr;
 
 // ---------------------------------------------------------------- variables
 
@@ -90,15 +89,7 @@ void VariableStore::removeAll() {
 // ---------------------------------------------------------------- engine
 
 VKS::VKS()
-    : plainWalk(qEnvironmentVariableIntValue("VAKUSU_PLAIN_WALK") == 1),
-      objects(std::make_unique<ObjectModel>()),
-      exprPlans(std::make_unique<PlanCache<ExprPlan>>()),
-      arithmeticPlans(std::make_unique<PlanCache<ArithmeticPlan>>()),
-      nameRefs(std::make_unique<PlanCache<NameRef>>()),
-      conditionPlans(std::make_unique<ConditionPlans>()),
-      argumentPlans(std::make_unique<PlanCache<ArgumentsPlan>>()),
-      statementPlans(std::make_unique<PlanCache<StatementPlan>>()),
-      compiledBodies(std::make_unique<CompiledBodies>()) {
+    : objects(std::make_unique<ObjectModel>()) {
     char here;
     stackBase_ = &here;
     rlimit lim{};
@@ -109,7 +100,7 @@ VKS::VKS()
     commandTable();  // loads the three tables in order
     functionTable();
     settingTable();
-    engineState = 1;
+    control().state = 1;
 }
 
 VKS::~VKS() = default;
@@ -139,8 +130,8 @@ bool VKS::runFile(const QString& fileName, quint32 accessValue, int preserve, QS
 }
 
 void VKS::run(const QString& program, quint32 accessValue, const QString& fileName, int preserve) {
-    riskyAllowed = SettingsStore::securityMode();
-    if (accessValue != 0 && accessValue == todayAccessValue()) trustedRun = true;
+    settings().riskyAllowed = SettingsStore::securityMode();
+    if (accessValue != 0 && accessValue == todayAccessValue()) settings().trustedRun = true;
     if (preserve != -1) {
         if (!fileName.isEmpty()) {
             scriptPath = fileName;
@@ -158,7 +149,7 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
     const int end = int(programLines.size());
     bool skipping = false;
     auto programLine = [this, &skipping](int i) {
-        if (nestedRunDepth == 0 && !retiredPlans.empty()) retiredPlans.clear();
+        if (control().nestedDepth == 0 && !retiredPlans.empty()) retiredPlans.clear();
         const QString& line = std::as_const(programLines)[i];
         const QStringView head = QStringView(line).left(3);
         if (head == u"手順は") skipping = true;
@@ -172,14 +163,14 @@ void VKS::run(const QString& program, quint32 accessValue, const QString& fileNa
         if (!c.leaves()) break;
         index = c.line + 1;
     }
-    if (nestedRunDepth == 0) retiredPlans.clear();
+    if (control().nestedDepth == 0) retiredPlans.clear();
 
     if (preserve == -1) {
-        stopFlag = false;
+        control().stop = false;
     } else {
         endRun();
     }
-    if (engineState == 0) engineState = 1;
+    if (control().state == 0) control().state = 1;
 }
 
 QStringList VKS::splitProgram(const QString& program) {
@@ -254,7 +245,7 @@ void loadRecord(Statement& to, const Statement& from) {
 Completion VKS::runComnd(const QString& statement) {
     if (statement.isEmpty()) return {};
     // The plan is kept alive here: the statement may run others that add plans.
-    const std::shared_ptr<const StatementPlan> plan = statementPlans->get(statement, buildStatementPlan);
+    const std::shared_ptr<const StatementPlan> plan = plans().statements->get(statement, buildStatementPlan);
     return runPlan(plan.get());
 }
 
@@ -268,7 +259,7 @@ Completion VKS::runLine(int index) {
         // A statement running now may be this line's old plan: it is kept until
         // the program's current top-level line is done.
         if (slot.plan) retiredPlans.push_back(std::move(slot.plan));
-        slot.plan = statementPlans->get(line, buildStatementPlan);
+        slot.plan = plans().statements->get(line, buildStatementPlan);
         slot.text = line;
     }
     const StatementPlan* plan = slot.plan.get();
@@ -320,12 +311,12 @@ inline Completion VKS::runHandler(Handler handler) {
     try {
         handler(*this);
     } catch (...) {
-        handlerCompletion = Completion();  // the line ends where it failed
+        control().handlerCompletion = Completion();  // the line ends where it failed
         reportHandlerFailure(*this, stmt.verb, std::current_exception());
     }
-    if (Q_LIKELY(handlerCompletion.normal())) return {};
-    const Completion c = handlerCompletion;
-    handlerCompletion = Completion();
+    if (Q_LIKELY(control().handlerCompletion.normal())) return {};
+    const Completion c = control().handlerCompletion;
+    control().handlerCompletion = Completion();
     return c;
 }
 
@@ -349,7 +340,7 @@ Completion VKS::runPlan(const StatementPlan* plan) {
         return runCondition();
     case StatementPlan::Kind::Assignment: {
         if (const ExprPlan* value = plan->value.get();
-            !plainWalk && value && value->kind == ExprPlan::Kind::Concat && value->partPlans.size() == 2 &&
+            !control().plainWalk && value && value->kind == ExprPlan::Kind::Concat && value->partPlans.size() == 2 &&
             value->partPlans[1] && plan->target.plain && !plan->setting && !plan->propertyTarget) {
             // "X＝X＆「text」": appending a written text runs nothing that could read the record.
             const ExprPlan& right = *value->partPlans[1];
@@ -361,17 +352,17 @@ Completion VKS::runPlan(const StatementPlan* plan) {
         loadRecord(stmt, plan->record);
         if (plan->propertyTarget && finishPropertyAssignment(*this)) return {};
         if (const VerbEntry* item = plan->setting) return item->handler ? runHandler(item->handler) : Completion();
-        if (!plan->value) plan->value = exprPlans->get(plan->record.arg1, buildExprPlan);
+        if (!plan->value) plan->value = plans().expr->get(plan->record.arg1, buildExprPlan);
         const ExprPlan& value = *plan->value;
         const QString& target = plan->record.verb;
         if (!plan->target.plain) {
             setVariable(target, evalPlan(value));
-        } else if (value.kind == ExprPlan::Kind::Concat && !plainWalk && appendInPlace(*plan, value)) {
+        } else if (value.kind == ExprPlan::Kind::Concat && !control().plainWalk && appendInPlace(*plan, value)) {
         } else if (value.kind == ExprPlan::Kind::Arithmetic && !value.embeds) {
             // A number is stored as a number; its text is made when read.
             const double number = arithmetic(*value.arithmetic);
             // The operands' plans are all known now.
-            plan->arithmeticAtHand = !plainWalk && !plan->propertyTarget && operandsMayBeAtHand(*value.arithmetic);
+            plan->arithmeticAtHand = !control().plainWalk && !plan->propertyTarget && operandsMayBeAtHand(*value.arithmetic);
             variableSlot(plan->target, target).setNumber(number);
         } else {
             const QString text = evalPlan(value);
@@ -438,8 +429,8 @@ const CompiledBody* VKS::procedureBody(const Procedure& called) {
 bool VKS::reportDeepCall(const QString& name) {
     reportError(QStringLiteral("手順の呼び出しが深すぎます。\n手順が自分自身を終わりなく呼び出していないか確認してください。\n%1"),
                 Icon::Error, name, QString(), 1001);
-    abortFlag = true;
-    engineState = 3;
+    control().abort = true;
+    control().state = 3;
     return true;
 }
 
@@ -559,7 +550,7 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     void* keptEvent = eventObject;
     void* keptLast = lastObject;
     const int keptSlot = lineCounter[1];
-    const int keptMode = lastError.mode;
+    const int keptMode = errors().mode;
     if (event) eventObject = event;
 
     // The body's lines up to its "終わり"; a jump may land anywhere.
@@ -598,7 +589,7 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     locals.swap(procedureFrames[--procedureDepth]);
     eventObject = keptEvent;
     lastObject = keptLast;
-    lastError.mode = keptMode;
+    errors().mode = keptMode;
     if (Q_UNLIKELY(watched)) observeProcedureLeft(*this);
 }
 
@@ -621,12 +612,12 @@ bool VKS::runProcedureBySuffix() {
 }
 
 void VKS::resetRunState() {
-    scriptTitle = QStringLiteral("Vakusu");
-    if (ui) ui->setApplicationTitle(scriptTitle);
-    settings = SettingValues{};
-    lastError.message.clear();
-    lastError.number = 0;
-    lastError.mode = 0;
+    settings().title = QStringLiteral("Vakusu");
+    if (ui) ui->setApplicationTitle(settings().title);
+    settings().resetItems();
+    errors().message.clear();
+    errors().number = 0;
+    errors().mode = 0;
     verbCache.clear();
     tableWords.clear();
     globals.clear();
@@ -634,33 +625,33 @@ void VKS::resetRunState() {
     lineCounter[0] = lineCounter[1] = 0;
     objects->reset(*this);
     includeMap.clear();
-    stopFlag = false;
-    abortFlag = false;
-    handlerCompletion = Completion();
-    engineState = 0;
+    control().stop = false;
+    control().abort = false;
+    control().handlerCompletion = Completion();
+    control().state = 0;
     reseedRandom();
 }
 
 void VKS::endRun() {
     objects->endRun(*this);
-    if (SoundHooks::endRun) SoundHooks::endRun(*this);
+    if (media) media->endRun(*this);
 }
 
 void VKS::doPause() {
-    if (engineState == 2) {
-        engineState = 0;
+    if (control().state == 2) {
+        control().state = 0;
         return;
     }
-    engineState = 2;
+    control().state = 2;
     // A host that wants the run held keeps this notification waiting.
     if (host) host->notify(QStringLiteral("中断"), stmt.arg1);
 }
 
 void VKS::doStop() {
-    abortFlag = true;
-    if (stopNotifier) stopNotifier(*this);
+    control().abort = true;
+    wakeWaits();  // waiting commands end at once
     // Teardown waits for the run loop to unwind unless nothing runs.
-    if (engineState != 0) endRun();
+    if (control().state != 0) endRun();
 }
 
 // ---------------------------------------------------------------- pre-scans

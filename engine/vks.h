@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "engine/frontend.h"
+#include "engine/last_error.h"
+#include "engine/plan_caches.h"
+#include "engine/run_control.h"
+#include "engine/run_settings.h"
 #include "gui/objects.h"
 #include "language/completion.h"
 #include "language/numbers.h"
@@ -23,6 +27,7 @@
 namespace vks {
 
 class EngineHost;
+class MediaGroup;
 struct StatementPlan;
 struct ExprPlan;
 struct NameRef;
@@ -218,14 +223,6 @@ private:
     static inline quint64 lastStamp_ = 0;
 };
 
-struct LastErrorRecord {
-    QString message;
-    int number = 0;
-    int mode = 0;      // 0 box with Cancel, 1 handler or drop, 2 box without Cancel, 3 handler running
-    QString handler;
-    QString word;
-};
-
 struct IncludeRange {
     int first = 0;   // index of the first line of the included text
     int end = 0;     // one past its last line
@@ -235,28 +232,14 @@ struct IncludeRange {
 
 enum class Icon { None = 0, Error = 16, Question = 32, Warning = 48, Information = 64 };
 
-// Setting items whose effect lies in other groups; they keep their value here.
-struct SettingValues {
-    int musicInstrument = 1;
-    int musicTempo = 120;
-    QString dictionaryVariable;
-    bool jpegProgressive = false;
-    int jpegQuality = 75;
-    QString ftpServer, ftpUser, ftpPassword;
-    QString settingsFilePath;
-    int mousePointer = 0;
-    QString mousePointerFile;    // the pointer picture when mousePointer is 99
-    // Turtle and drawing: the drawing group applies them (see VKS::settingApplier).
-    int32_t penColor = 0;        // 0x00BBGGRR; system colours have the top bit set
-    QString turtleShape;         // empty or カメ/亀/かめ: the standard turtle; else a picture file
-    QString turtlePosition;      // the last value of 位置, as written
-    QString drawTargetName;      // the last value of 場所, as written
-    double turtleHeading = 90;   // degrees, counter-clockwise, 90 pointing up
-    double drawWidth = 1;
-    int32_t backgroundColor = 0; // the last colour given to 背景
-};
-
 class VKS {
+    // The engine's state in groups, reached through control(), errors(),
+    // settings() and plans(); first, so that they outlive everything else.
+    RunControl control_;
+    LastErrorRecord errors_;
+    Settings settings_;
+    PlanCaches plans_;
+
 public:
     VKS();
     ~VKS();
@@ -273,7 +256,7 @@ public:
     Completion runLine(int index);
     void doPause();
     void doStop();
-    int getStatus() const { return engineState; }
+    int getStatus() const { return control_.state; }
 
     // ---- run loop pieces
     bool runProcedure(const QString& name, void* eventObject = nullptr);
@@ -296,7 +279,7 @@ public:
     // The counter slot of the current context.
     int& contextCounter() { return lineCounter[1] != 0 ? lineCounter[1] : lineCounter[0]; }
     // The run is ending: line walks end with Flow::Stop once they see it.
-    bool stopping() const { return stopFlag || abortFlag; }
+    bool stopping() const { return control_.stop || control_.abort; }
     // Guards recursion of procedures, nested runs and evaluation.
     bool stackExhausted() const;
 
@@ -365,28 +348,27 @@ public:
                     const QString& word = QString());
     bool confirmRisky();
     // The security gate as risky commands use it: trusted runs pass.
-    bool gate() { return trustedRun || confirmRisky(); }
+    bool gate() { return settings_.trustedRun || confirmRisky(); }
 
     // ---- conditions (language/conditions.cpp)
     Completion runCondition();
 
+    // ---- state in groups
+    // How the run goes: stopping, the running handler's completion, the state and kind of run.
+    RunControl& control() { return control_; }
+    const RunControl& control() const { return control_; }
+    // The last error reported and how errors are handled.
+    LastErrorRecord& errors() { return errors_; }
+    const LastErrorRecord& errors() const { return errors_; }
+    // The setting items' values, the script's title, what risky commands may do.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
+    // What was read once and is kept for reading again.
+    PlanCaches& plans() { return plans_; }
+
     // ---- state
     QStringList programLines;
     int lineCounter[2] = {0, 0};
-    bool stopFlag = false;        // 終了: ends the current (possibly nested) program
-    bool abortFlag = false;       // Cancel in an error report, DoStop: ends everything
-    // How the handler that runs now ends its line when that is not the next line
-    // (a control-flow command: language/flow_command.h). The statement runner
-    // takes it (and clears it) as soon as the handler returns.
-    Completion handlerCompletion;
-    int engineState = 1;
-    int runMode = 2;
-    // Every line runs through the plain line walk: no compiled bodies and none of
-    // the shortcuts that decide a line or a value without it. Read once from
-    // VAKUSU_PLAIN_WALK=1; the tests run every script both ways.
-    const bool plainWalk;
-    bool trustedRun = false;
-    int riskyAllowed = 1;         // 1 allowed, 0 refused, 2 ask each time
     QString scriptPath;
     bool usesHostForm = false;
     QString commandLineText;
@@ -395,7 +377,6 @@ public:
     std::vector<int> blockDepth;
     std::vector<bool> blockInside;
     std::vector<IncludeRange> includeMap;
-    int nestedRunDepth = 0;
 
     Statement stmt;
     QString resultText;
@@ -405,39 +386,18 @@ public:
     VariableStore locals;
     QHash<QString, QString> tableWords;
     QHash<QString, Handler> verbCache;
-    LastErrorRecord lastError;
-    QString scriptTitle = QStringLiteral("Vakusu");
-    bool keepOpenFlag = false;
     // The full paths of the files last dropped onto a window, joined by ",".
     QString droppedFiles;
-    SettingValues settings;
     void* eventObject = nullptr;
     void* lastObject = nullptr;
 
     FrontEnd* ui = nullptr;
     std::unique_ptr<ObjectModel> objects;
-
-    // Multimedia command strings (命令 with "MCI"), answered by the media group.
-    static QString (*mediaCommand)(VKS&, const QString&);
-    // Called after a setting item whose effect lies in the drawing, window or
-    // media groups stored its value in `settings`, with the item's code; those
-    // groups install it to apply the value. Nothing is called while it is null.
-    static void (*settingApplier)(VKS&, int code);
-    // Told when a stop is requested (DoStop), so that waiting commands end at once.
-    static void (*stopNotifier)(VKS&);
+    // The sound and video group (engine/media_group.h), installed by whoever
+    // makes the engine; null in a build without it.
+    MediaGroup* media = nullptr;
     // The program driving this engine (engine/host/engine_host.h), or null.
     EngineHost* host = nullptr;
-
-    // Value texts, arithmetic texts and plain names as read (language/plans.h).
-    std::unique_ptr<PlanCache<ExprPlan>> exprPlans;
-    std::unique_ptr<PlanCache<ArithmeticPlan>> arithmeticPlans;
-    std::unique_ptr<PlanCache<NameRef>> nameRefs;
-    std::unique_ptr<ConditionPlans> conditionPlans;
-    std::unique_ptr<PlanCache<ArgumentsPlan>> argumentPlans;
-    // Statement texts as read (language/plans.h).
-    std::unique_ptr<PlanCache<StatementPlan>> statementPlans;
-    // Loop and procedure bodies in compiled form (language/compiled_body.h).
-    std::unique_ptr<CompiledBodies> compiledBodies;
 
 private:
     bool runProcedureBySuffix();
@@ -447,7 +407,7 @@ private:
     // Whether a procedure call must not run: the run is being ended (the rest of an
     // expression still being evaluated calls nothing more), or the call is nested
     // too deeply, which is reported and ends the run. Every call asks here first.
-    bool callRefused(const QString& name) { return abortFlag || (stackExhausted() && reportDeepCall(name)); }
+    bool callRefused(const QString& name) { return control_.abort || (stackExhausted() && reportDeepCall(name)); }
     // Reports a call nested too deeply and ends the run; true.
     bool reportDeepCall(const QString& name);
     // The procedure's own variables take the place of the caller's.

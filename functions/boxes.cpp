@@ -10,7 +10,7 @@ namespace {
 // ("はいといいえ＋質問"); the answer is the number of the button pressed.
 void functionAsk(VKS& e) {
     const QStringList raw = functionArgs(e, false);
-    const QString title = raw.size() >= 3 ? e.evalArg(raw[2]) : e.scriptTitle;
+    const QString title = raw.size() >= 3 ? e.evalArg(raw[2]) : e.settings().title;
     const QString prompt = e.evalArg(raw.value(0));
     const QString styleText = raw.value(1).trimmed();
     const int style = styleText.isEmpty() ? 0 : toInt32(toNumber(e.evalWithTable(201, styleText)));
@@ -24,7 +24,7 @@ VKS_FUNCTION(1, functionAsk);
 // from data cannot run anything.
 void functionInput(VKS& e) {
     const QStringList a = functionArgs(e);
-    const QString title = a.value(2).isEmpty() ? e.scriptTitle : a[2];
+    const QString title = a.value(2).isEmpty() ? e.settings().title : a[2];
     QString answer;
     if (e.ui && e.ui->inputBox(a.value(0), title, a.value(1), &answer)) e.functionResult = answer;
 }

@@ -27,7 +27,7 @@ void functionLastUpdated(VKS& e) {
 VKS_FUNCTION(37, functionLastUpdated);
 
 void functionRunMode(VKS& e) {
-    switch (e.runMode) {
+    switch (e.control().mode) {
     case 0: e.functionResult = QStringLiteral("VKSA"); break;
     case 1: e.functionResult = QStringLiteral("エディタ"); break;
     case 2: e.functionResult = QStringLiteral("VKSファイル"); break;

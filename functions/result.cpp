@@ -7,7 +7,7 @@ namespace {
 void functionResultText(VKS& e) { e.functionResult = e.resultText; }
 VKS_FUNCTION(34, functionResultText);
 
-void functionTitle(VKS& e) { e.functionResult = e.scriptTitle; }
+void functionTitle(VKS& e) { e.functionResult = e.settings().title; }
 VKS_FUNCTION(48, functionTitle);
 
 }  // namespace

@@ -261,7 +261,7 @@ void functionFonts(VKS& e) {
 }
 VKS_FUNCTION(227, functionFonts);
 
-void functionPenColor(VKS& e) { e.functionResult = colorToText(e.settings.penColor); }
+void functionPenColor(VKS& e) { e.functionResult = colorToText(e.settings().penColor); }
 VKS_FUNCTION(228, functionPenColor);
 
 void functionActiveTitle(VKS& e) {

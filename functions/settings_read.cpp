@@ -35,7 +35,7 @@ void functionSetting(VKS& e) {
     if (pieces[0] == u"レジストリ") {
         value = registryValue(e, pieces[1], defaultValue);
     } else if (pieces[0] == u"設定ファイル") {
-        const QString file = settingsFileNativePath(e.settings.settingsFilePath);
+        const QString file = settingsFileNativePath(e.settings().settingsFilePath);
         value = file.isEmpty() ? defaultValue
                                : IniFile(file).value(pieces[1], pieces.value(2), defaultValue);
     } else {

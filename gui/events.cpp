@@ -351,12 +351,12 @@ bool GuiObjects::closeWindow(ObjId window, bool fromCode) {
     w = record(window);
     if (!w) return true;
     w->closing = false;
-    if (!fromCode && e_.keepOpenFlag) {
-        e_.keepOpenFlag = false;
+    if (!fromCode && e_.control().keepOpen) {
+        e_.control().keepOpen = false;
         return false;
     }
-    if (e_.engineState != 1 && windows().size() <= 2) {
-        e_.stopFlag = true;
+    if (e_.control().state != 1 && windows().size() <= 2) {
+        e_.control().stop = true;
         wakeWaits();
     }
     removeWindow(window);

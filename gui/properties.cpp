@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/host/engine_host.h"
+#include "engine/media_group.h"
 #include "engine/vks.h"
 #include "media/drawing.h"
 #include "gui/dialogs.h"
@@ -17,7 +18,6 @@
 #include "language/lists.h"
 #include "language/numbers.h"
 #include "language/resources.h"
-#include "media/sound/hooks.h"
 
 namespace vks::gui {
 namespace {
@@ -430,8 +430,8 @@ std::optional<QString> GuiObjects::objectProperty(bool read, const QString& text
             return QString();
         }
         if (otherOwner(head)) {
-            if (!SoundHooks::property) return std::nullopt;
-            return SoundHooks::property(e_, head, word, read, value);
+            if (!e_.media) return std::nullopt;
+            return e_.media->property(e_, head, word, read, value);
         }
         id = findObject(head, quiet);
         if (!id) {

@@ -192,7 +192,7 @@ ArithmeticPlan buildArithmeticPlan(const QString& text) {
 
 double VKS::arithmetic(const QString& text) {
     // Kept alive while evaluation adds plans.
-    const std::shared_ptr<const ArithmeticPlan> plan = arithmeticPlans->get(text, buildArithmeticPlan);
+    const std::shared_ptr<const ArithmeticPlan> plan = plans().arithmetic->get(text, buildArithmeticPlan);
     return arithmetic(*plan);
 }
 
@@ -205,7 +205,7 @@ namespace {
         return true;
     }
     // Set once and kept by the token, which outlives this evaluation.
-    if (!t.plan) t.plan = e.exprPlans->get(t.text, buildExprPlan);
+    if (!t.plan) t.plan = e.plans().expr->get(t.text, buildExprPlan);
     const ExprPlan& operand = *t.plan;
     if (operand.kind == ExprPlan::Kind::Name && !operand.embeds && operand.args.isEmpty()) {
         if (const Variable* v = e.findVariable(operand.ref)) {

@@ -128,7 +128,7 @@ public:
                 ++i;
                 continue;
             }
-            const std::shared_ptr<const StatementPlan> plan = e_.statementPlans->get(line, buildStatementPlan);
+            const std::shared_ptr<const StatementPlan> plan = e_.plans().statements->get(line, buildStatementPlan);
             keep(plan);
             if (plan->kind == StatementPlan::Kind::Nothing) {
                 ++i;
@@ -161,7 +161,7 @@ private:
         body_.kept.push_back(std::static_pointer_cast<const void>(p));
     }
     const ExprPlan* expr(const QString& text) {
-        std::shared_ptr<const ExprPlan> p = e_.exprPlans->get(text, buildExprPlan);
+        std::shared_ptr<const ExprPlan> p = e_.plans().expr->get(text, buildExprPlan);
         keep(p);
         return p.get();
     }
@@ -224,7 +224,7 @@ private:
     // NAME（ARGS） of a procedure that is no built-in word: its arguments read once.
     int call(const ExprPlan& p) {
         if (p.kind != ExprPlan::Kind::Name || !p.callForm || !e_.procedureOf(p)) return -1;
-        const std::shared_ptr<const ArgumentsPlan> args = e_.argumentPlans->get(p.args, buildArgumentsPlan);
+        const std::shared_ptr<const ArgumentsPlan> args = e_.plans().arguments->get(p.args, buildArgumentsPlan);
         keep(args);
         CallCode c;
         c.plan = &p;
@@ -663,7 +663,7 @@ bool findVariables(VKS& e, const CompiledBody& body, BodyVariables& v) {
 }
 
 CompiledBodies& bodies(VKS& e) {
-    CompiledBodies& b = *e.compiledBodies;
+    CompiledBodies& b = *e.plans().bodies;
     const size_t lines = size_t(e.programLines.size());
     if (b.generation != e.procedureGeneration || b.loops.size() != lines) {
         if (b.running > 0) {
@@ -690,7 +690,7 @@ std::shared_ptr<const CompiledBody> build(VKS& e, int first, int end) {
 }  // namespace
 
 std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end) {
-    if (e.plainWalk || e.usesHostForm || first < 0) return nullptr;
+    if (e.control().plainWalk || e.usesHostForm || first < 0) return nullptr;
     CompiledBodies& b = bodies(e);
     if (size_t(first) >= b.loops.size()) return nullptr;
     CompiledBodies::Entry& entry = b.loops[size_t(first)];
@@ -703,7 +703,7 @@ std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end)
 }
 
 std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
-    if (e.plainWalk || e.usesHostForm || first < 0) return nullptr;
+    if (e.control().plainWalk || e.usesHostForm || first < 0) return nullptr;
     CompiledBodies& b = bodies(e);
     if (size_t(first) >= b.procedures.size()) return nullptr;
     CompiledBodies::Entry& entry = b.procedures[size_t(first)];

@@ -71,7 +71,7 @@ CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* var
 // pointer may run.
 class RunningBody {
 public:
-    explicit RunningBody(VKS& e) : bodies_(*e.compiledBodies) { ++bodies_.running; }
+    explicit RunningBody(VKS& e) : bodies_(*e.plans().bodies) { ++bodies_.running; }
     ~RunningBody() {
         if (--bodies_.running == 0 && !bodies_.retired.empty()) bodies_.retired.clear();
     }

@@ -187,7 +187,7 @@ namespace {
 
 // An operand of a condition: an exact number where one is at hand, else the text.
 Value evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot) {
-    if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
+    if (!slot) slot = e.plans().expr->get(text, buildExprPlan);
     const ExprPlan& p = *slot;  // kept by the condition's plan
     switch (p.kind) {
     case ExprPlan::Kind::Literal:
@@ -211,7 +211,7 @@ Value evalOperand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& 
 // written number, an existing variable holding a whole number, or arithmetic on
 // such; false (nothing done) otherwise.
 bool wholeAtHand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& slot, double* value) {
-    if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
+    if (!slot) slot = e.plans().expr->get(text, buildExprPlan);
     const ExprPlan& p = *slot;  // kept by the condition's plan
     switch (p.kind) {
     case ExprPlan::Kind::Literal:
@@ -236,7 +236,7 @@ bool wholeAtHand(VKS& e, const QString& text, std::shared_ptr<const ExprPlan>& s
 namespace {
 std::shared_ptr<const ConditionPlan> conditionPlan(VKS& e, int kind, const QString& rawText) {
     if (kind < 0 || kind >= 6) return std::make_shared<const ConditionPlan>(buildConditionPlan(kind, rawText));
-    return e.conditionPlans->byKind[kind].get(rawText, [kind](const QString& t) { return buildConditionPlan(kind, t); });
+    return e.plans().conditions->byKind[kind].get(rawText, [kind](const QString& t) { return buildConditionPlan(kind, t); });
 }
 bool decideCondition(VKS& e, const ConditionPlan& p);
 }  // namespace
@@ -252,7 +252,7 @@ bool decideCondition(VKS& e, const ConditionPlan& p) {
         e.reportError(3, Icon::Warning);
         return false;
     }
-    if (!p.isTest && p.kind >= Equal && p.kind <= LessEqual && !e.plainWalk) {
+    if (!p.isTest && p.kind >= Equal && p.kind <= LessEqual && !e.control().plainWalk) {
         // Two whole numbers at hand compare as numbers; nothing has run when they are not.
         double a, b;
         if (wholeAtHand(e, p.subjectText, p.subject, &a) && wholeAtHand(e, p.rightText, p.right, &b)) {
@@ -355,7 +355,7 @@ void computeDepths(VKS& e) {
 
 // The tables of `shallower` and `labelsBefore` for the current depths.
 void makeSkipTables(VKS& e) {
-    ConditionPlans& c = *e.conditionPlans;
+    ConditionPlans& c = *e.plans().conditions;
     const int count = int(e.blockDepth.size());
     c.shallower.assign(size_t(count), count);
     c.labelsBefore.assign(size_t(count) + 1, 0);
@@ -372,7 +372,7 @@ void makeSkipTables(VKS& e) {
 // The first line after `i` whose depth is below `bound` (the line count when
 // none); line i lies at `bound` or deeper.
 int firstShallower(VKS& e, int i, int bound) {
-    ConditionPlans& c = *e.conditionPlans;
+    ConditionPlans& c = *e.plans().conditions;
     if (c.shallower.size() != e.blockDepth.size()) makeSkipTables(e);
     const int count = int(e.blockDepth.size());
     int j = c.shallower[size_t(i)];
@@ -381,7 +381,7 @@ int firstShallower(VKS& e, int i, int bound) {
 }
 
 bool labelsWithin(VKS& e, int first, int last) {
-    ConditionPlans& c = *e.conditionPlans;
+    ConditionPlans& c = *e.plans().conditions;
     if (c.shallower.size() != e.blockDepth.size()) makeSkipTables(e);
     return c.labelsBefore[size_t(last) + 1] > c.labelsBefore[size_t(first)];
 }
@@ -398,7 +398,7 @@ LineInfo infoOf(const QString& line) {
 
 // What line i is; lines added since the last scan are read now.
 LineInfo lineInfo(VKS& e, int i) {
-    ConditionPlans& c = *e.conditionPlans;
+    ConditionPlans& c = *e.plans().conditions;
     while (c.roles.size() <= size_t(i)) {
         const QString& line = std::as_const(e.programLines)[qsizetype(c.roles.size())];
         const LineInfo info = infoOf(line);
@@ -411,10 +411,10 @@ LineInfo lineInfo(VKS& e, int i) {
 }  // namespace
 
 void scanAllBlocks(VKS& e) {
-    e.conditionPlans->roles.clear();
-    e.conditionPlans->otherwiseIfConditions.clear();
-    e.conditionPlans->blockExtents.clear();
-    e.conditionPlans->blockPlans.clear();
+    e.plans().conditions->roles.clear();
+    e.plans().conditions->otherwiseIfConditions.clear();
+    e.plans().conditions->blockExtents.clear();
+    e.plans().conditions->blockPlans.clear();
     computeDepths(e);
     makeSkipTables(e);
 }
@@ -498,7 +498,7 @@ IfPlan buildIfPlan(const QString& rawArg) {
 
 // The statement handler: decides the condition and runs the right part.
 std::shared_ptr<const IfPlan> ifPlan(VKS& e, const QString& arg) {
-    ConditionPlans& c = *e.conditionPlans;
+    ConditionPlans& c = *e.plans().conditions;
     ConditionPlans::Recent& r = c.recent[(quintptr(arg.data_ptr().data()) >> 4) % std::size(c.recent)];
     if (r.plan && r.text.data_ptr().data() == arg.data_ptr().data() && r.text.size() == arg.size()) return r.plan;
     std::shared_ptr<const IfPlan> plan = c.ifs.get(arg, buildIfPlan);
@@ -566,7 +566,7 @@ std::shared_ptr<const BlockPlan> buildBlockPlan(VKS& e, int first, int depth) {
             plan->branches.push_back({i, nullptr, walkFirst});
         } else if (role == LineRole::OtherwiseIf) {
             std::shared_ptr<const IfPlan> ifs =
-                ifPlan(e, std::as_const(e.conditionPlans->otherwiseIfConditions)[i]);
+                ifPlan(e, std::as_const(e.plans().conditions->otherwiseIfConditions)[i]);
             // A branch with an error or with its statements on its own line is left to the walk.
             if (ifs->error || !ifs->thenPart.isEmpty() || !ifs->elsePart.isEmpty()) return nullptr;
             // Its lines, and so the following branches, are walked from the line after it.
@@ -581,7 +581,7 @@ std::shared_ptr<const BlockPlan> buildBlockPlan(VKS& e, int first, int depth) {
 
 // Shared: the block's lines may read the program again (参照) and drop every plan.
 std::shared_ptr<const BlockPlan> blockPlan(VKS& e, int here, int first, int depth) {
-    std::vector<std::shared_ptr<const BlockPlan>>& plans = e.conditionPlans->blockPlans;
+    std::vector<std::shared_ptr<const BlockPlan>>& plans = e.plans().conditions->blockPlans;
     if (plans.size() != e.blockDepth.size()) plans.assign(e.blockDepth.size(), {});
     if (size_t(here) >= plans.size()) return nullptr;
     std::shared_ptr<const BlockPlan>& p = plans[size_t(here)];
@@ -597,7 +597,7 @@ std::shared_ptr<const BlockPlan> blockPlan(VKS& e, int here, int first, int dept
 // from its opener to there lies at least at that depth.
 int blockLast(VKS& e, int first, int depth) {
     const int last = int(e.programLines.size()) - 1;
-    std::vector<ConditionPlans::BlockExtent>& extents = e.conditionPlans->blockExtents;
+    std::vector<ConditionPlans::BlockExtent>& extents = e.plans().conditions->blockExtents;
     if (extents.size() != e.blockDepth.size()) extents.assign(e.blockDepth.size(), {});
     if (size_t(first) < extents.size() && extents[first].depth == depth && extents[first].last <= last)
         return extents[first].last;
@@ -737,7 +737,7 @@ Completion blockWalk(VKS& e, bool result, int first, int depth, int start) {
     if (ended == Ended::OtherwiseIf) {
         // 他でもし decides the rest of the block as a もし of its own.
         e.contextCounter() = i;
-        const Completion r = runIfText(e, std::as_const(e.conditionPlans->otherwiseIfConditions)[i]);
+        const Completion r = runIfText(e, std::as_const(e.plans().conditions->otherwiseIfConditions)[i]);
         if (!r.normal()) return r;
     }
     if (e.stopping()) return Completion::stop();

@@ -6,11 +6,11 @@ namespace vks {
 
 bool nestedTooDeeply(VKS& e, const QString& what) {
     if (!e.stackExhausted()) return false;
-    if (e.abortFlag) return true;  // reported already; the run is ending
+    if (e.control().abort) return true;  // reported already; the run is ending
     e.reportError(QStringLiteral("入れ子が深すぎます。\\n「もし」「繰り返す」「分岐」の中に、終わりのない入れ子を作っていないか確認してください。\\n%1"),
                   Icon::Error, what, QString(), 1003);
-    e.abortFlag = true;
-    e.engineState = 3;
+    e.control().abort = true;
+    e.control().state = 3;
     return true;
 }
 

@@ -17,29 +17,29 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
                      int number) {
     QString text;
     if (isNumeric(message)) {
-        lastError.number = toInt32(toNumber(message));
-        text = tableValue(106, QString::number(lastError.number));
+        errors().number = toInt32(toNumber(message));
+        text = tableValue(106, QString::number(errors().number));
     } else {
         text = message;
-        lastError.number = number >= 0 ? number : 0;
+        errors().number = number >= 0 ? number : 0;
     }
     text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
     text.replace(QStringLiteral("%1"), detail);
-    lastError.message = text;
+    errors().message = text;
 
     int buttons = int(icon);
-    if (lastError.mode == 1) {
-        lastError.mode = 3;
-        if (!lastError.handler.isEmpty()) runProcedure(lastError.handler);
-        lastError.mode = 1;
+    if (errors().mode == 1) {
+        errors().mode = 3;
+        if (!errors().handler.isEmpty()) runProcedure(errors().handler);
+        errors().mode = 1;
         return 0;
     }
-    lastError.word = word.isEmpty() ? detail : word;
-    if (lastError.mode == 0) buttons += 1;  // OK and Cancel
+    errors().word = word.isEmpty() ? detail : word;
+    if (errors().mode == 0) buttons += 1;  // OK and Cancel
     functionResult.clear();
 
     QString box = text;
-    if (runMode != 3) {
+    if (control().mode != 3) {
         const int line = currentLine();
         QString position;
         const IncludeRange* best = nullptr;
@@ -50,20 +50,20 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
         else if (best) position = best->name + u' ' + QString::number(line - best->first + 1);
         else position = QString::number(line + 1);
         box += QStringLiteral("\r\n［") + position + QStringLiteral("行目　エラー番号") +
-               QString::number(lastError.number) + QStringLiteral("］");
+               QString::number(errors().number) + QStringLiteral("］");
     }
-    if (engineState == 0 && stopping()) return 0;
+    if (control().state == 0 && stopping()) return 0;
     int answer = 99;
-    if (runMode == 1 && host && host->detailedErrors()) {
+    if (control().mode == 1 && host && host->detailedErrors()) {
         // An editor takes the report first and answers for the box; 99: show it.
         host->notify(QStringLiteral("エラー"), box);
         const std::optional<QString> reply = host->request(QStringLiteral("エラー"));
         answer = reply && isNumeric(*reply) ? toInt32(toNumber(*reply)) : ButtonOk;
     }
-    if (answer == 99) answer = ui ? ui->errorBox(box, scriptTitle, buttons) : ButtonOk;
+    if (answer == 99) answer = ui ? ui->errorBox(box, settings().title, buttons) : ButtonOk;
     if (answer == ButtonCancel) {
         doStop();
-        engineState = 3;
+        control().state = 3;
     }
     return answer;
 }
@@ -83,11 +83,11 @@ void reportHandlerFailure(VKS& e, const QString& verb, std::exception_ptr failur
 }
 
 bool VKS::confirmRisky() {
-    if (riskyAllowed == 1) return true;
+    if (settings().riskyAllowed == 1) return true;
     const QString statement = stmt.plainText();
-    if (riskyAllowed == 2) {
+    if (settings().riskyAllowed == 2) {
         const QString question = QStringLiteral("次の命令を実行しますか？\rこの命令を実行しますか？\r") + statement;
-        const int answer = ui ? ui->messageBox(question, scriptTitle, 4 + int(Icon::Warning)) : ButtonNo;
+        const int answer = ui ? ui->messageBox(question, settings().title, 4 + int(Icon::Warning)) : ButtonNo;
         return answer == ButtonYes;
     }
     reportError(99, Icon::Error, statement);
@@ -100,21 +100,21 @@ namespace {
 void settingError(VKS& e) {
     const QString v = e.stmt.arg1;
     if (v == u"表示") {
-        e.lastError.mode = 0;
+        e.errors().mode = 0;
     } else if (v == u"無視") {
-        e.lastError.mode = 1;
+        e.errors().mode = 1;
     } else if (v == u"続ける") {
-        e.lastError.mode = 2;
+        e.errors().mode = 2;
     } else {
-        e.lastError.handler = v;
-        e.lastError.mode = 1;
+        e.errors().handler = v;
+        e.errors().mode = 1;
     }
 }
 VKS_SETTING(9, settingError);
 
 // エラーメッセージ, エラー番号
-void functionErrorMessage(VKS& e) { e.functionResult = e.lastError.message; }
-void functionErrorNumber(VKS& e) { e.functionResult = QString::number(e.lastError.number); }
+void functionErrorMessage(VKS& e) { e.functionResult = e.errors().message; }
+void functionErrorNumber(VKS& e) { e.functionResult = QString::number(e.errors().number); }
 VKS_FUNCTION(218, functionErrorMessage);
 VKS_FUNCTION(219, functionErrorNumber);
 

@@ -1,6 +1,6 @@
 // Commands that change where the line walk goes (繰り返, 抜ける, 飛べ, 分岐, もし
 // through 命令) return a Completion; the command table's handlers return
-// nothing, so the completion rides back in VKS::handlerCompletion, which the
+// nothing, so the completion rides back in VKS::control().handlerCompletion, which the
 // statement runner takes as soon as the handler returns.
 #pragma once
 #include "engine/vks.h"
@@ -12,7 +12,7 @@ using FlowHandler = Completion (*)(VKS&);
 
 template <FlowHandler F>
 void runFlowCommand(VKS& e) {
-    e.handlerCompletion = F(e);
+    e.control().handlerCompletion = F(e);
 }
 
 }  // namespace vks

@@ -69,7 +69,7 @@ void findAllLoopEnds(VKS& e, std::vector<int>& ends, std::vector<int>& stops) {
 }  // namespace
 
 int findLoopEnd(VKS& e, int first, int* stop) {
-    CompiledBodies& b = *e.compiledBodies;
+    CompiledBodies& b = *e.plans().bodies;
     const size_t count = size_t(e.programLines.size());
     if (b.loopEndsGeneration != e.procedureGeneration || b.loopEnds.size() != count) {
         findAllLoopEnds(e, b.loopEnds, b.loopStops);
@@ -301,7 +301,7 @@ Completion commandRepeat(VKS& e) {
     const std::shared_ptr<const CompiledBody> compiled =
         RunHooks::observer ? nullptr : compiledLoopBody(e, first, end);
     Completion c;
-    if (conditional && !endless && hasCounter && counter->plain && !e.plainWalk) {
+    if (conditional && !endless && hasCounter && counter->plain && !e.control().plainWalk) {
         // The usual counted loop: the counter is read and stepped where it lies,
         // found once with the body's variables while they hold.
         const NameRef& ref = *counter;

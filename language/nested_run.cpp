@@ -9,8 +9,8 @@ void runNestedProgram(VKS& e, const QString& program, const QString& what) {
     if (e.stackExhausted()) {
         e.reportError(QStringLiteral("実行の入れ子が深すぎます。\\nスクリプトが自分自身を終わりなく実行していないか確認してください。\\n%1"),
                       Icon::Error, what, QString(), 1002);
-        e.abortFlag = true;
-        e.engineState = 3;
+        e.control().abort = true;
+        e.control().state = 3;
         return;
     }
     const QStringList keptLines = e.programLines;
@@ -18,11 +18,11 @@ void runNestedProgram(VKS& e, const QString& program, const QString& what) {
     std::vector<IncludeRange> keptIncludes = std::move(e.includeMap);
     e.includeMap.clear();
     e.lineCounter[1] = 0;
-    ++e.nestedRunDepth;
+    ++e.control().nestedDepth;
     if (RunHooks::observer) RunHooks::observer->programEntered(e, what);
     e.run(program, 0, QString(), -1);
     if (RunHooks::observer) RunHooks::observer->programLeft(e);
-    --e.nestedRunDepth;
+    --e.control().nestedDepth;
     e.programLines = keptLines;
     e.includeMap = std::move(keptIncludes);
     e.prescan();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "engine/media_group.h"
 #include "engine/vks.h"
 #include "engine/vkx_format.h"
 #include "language/flow_command.h"
@@ -11,8 +12,6 @@
 #include "platform/paths.h"
 
 namespace vks {
-
-QString (*VKS::mediaCommand)(VKS&, const QString&) = nullptr;
 
 namespace {
 
@@ -66,7 +65,7 @@ Completion commandOrder(VKS& e) {
     if (to == u"VKS" || to == u"ＶＫＳ") return e.runComnd(e.evalArg(e.stmt.arg1));
     if (to == u"MCI" || to == u"ＭＣＩ") {
         const QString command = e.evalArg(e.stmt.arg1);
-        e.resultText = VKS::mediaCommand ? VKS::mediaCommand(e, command) : QString();
+        e.resultText = e.media ? e.media->command(e, command) : QString();
     }
     return {};
 }

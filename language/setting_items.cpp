@@ -1,9 +1,10 @@
 // Setting items: assignments to the words of the setting table. Items whose
-// effect lies in the drawing, window or media groups keep their value in
-// VKS::settings and tell those groups through VKS::settingApplier.
+// effect lies in the window or drawing groups keep their value in the engine's
+// settings and tell those groups; the music items are read when music plays.
 #include <algorithm>
 #include <cmath>
 
+#include "commands/turtle.h"
 #include "engine/vks.h"
 #include "language/colors.h"
 #include "language/lists.h"
@@ -12,8 +13,6 @@
 #include "platform/paths.h"
 
 namespace vks {
-
-void (*VKS::settingApplier)(VKS&, int code) = nullptr;
 
 namespace {
 
@@ -25,34 +24,34 @@ enum SettingCode {
 };
 
 void applied(VKS& e, int code) {
-    // Windows take the background and the mouse pointer; the drawing and music
-    // groups read the rest through the applier.
+    // Windows take the background and the mouse pointer, then the turtle and
+    // the drawing target take the items that steer them.
     if (code == kBackground) {
-        e.objects->setWindowBackground(e, e.settings.backgroundColor);
+        e.objects->setWindowBackground(e, e.settings().backgroundColor);
         if (e.ui) e.ui->processEvents();
     } else if (code == kMousePointer) {
-        e.objects->setMousePointer(e, e.settings.mousePointer, e.settings.mousePointerFile);
+        e.objects->setMousePointer(e, e.settings().mousePointer, e.settings().mousePointerFile);
     }
-    if (VKS::settingApplier) VKS::settingApplier(e, code);
+    applyTurtleSetting(e, code);
 }
 
 // 色は　赤: the pen colour.
 void settingColor(VKS& e) {
-    e.settings.penColor = colorOf(e, e.stmt.arg1);
+    e.settings().penColor = colorOf(e, e.stmt.arg1);
     applied(e, kColor);
 }
 VKS_SETTING(kColor, settingColor);
 
 // 形は　カメ / 「a.bmp」: the turtle picture.
 void settingShape(VKS& e) {
-    e.settings.turtleShape = e.evalArg(e.stmt.arg1);
+    e.settings().turtleShape = e.evalArg(e.stmt.arg1);
     applied(e, kShape);
 }
 VKS_SETTING(kShape, settingShape);
 
 // 背景は　白: the background colour of the current window.
 void settingBackground(VKS& e) {
-    e.settings.backgroundColor = colorOf(e, e.stmt.arg1);
+    e.settings().backgroundColor = colorOf(e, e.stmt.arg1);
     applied(e, kBackground);
     if (e.ui) e.ui->processEvents();
 }
@@ -60,21 +59,21 @@ VKS_SETTING(kBackground, settingBackground);
 
 // タイトルは　TEXT
 void settingTitle(VKS& e) {
-    e.scriptTitle = e.evalArg(e.stmt.arg1);
-    if (e.ui) e.ui->setApplicationTitle(e.scriptTitle);
+    e.settings().title = e.evalArg(e.stmt.arg1);
+    if (e.ui) e.ui->setApplicationTitle(e.settings().title);
 }
 VKS_SETTING(kTitle, settingTitle);
 
 // 位置は　x，y / 中央: the pen position, as written (the drawing group reads it).
 void settingPosition(VKS& e) {
-    e.settings.turtlePosition = e.stmt.arg1;
+    e.settings().turtlePosition = e.stmt.arg1;
     applied(e, kPosition);
 }
 VKS_SETTING(kPosition, settingPosition);
 
 // 場所は　OBJECT: what is drawn on.
 void settingPlace(VKS& e) {
-    e.settings.drawTargetName = e.stmt.arg1;
+    e.settings().drawTargetName = e.stmt.arg1;
     applied(e, kPlace);
 }
 VKS_SETTING(kPlace, settingPlace);
@@ -83,14 +82,14 @@ VKS_SETTING(kPlace, settingPlace);
 void settingHeading(VKS& e) {
     double h = 90 - e.evalNumber(e.stmt.arg1);
     if (h < 0) h = std::fabs(std::fmod(std::round(h), 360.0) + 360);
-    e.settings.turtleHeading = h;
+    e.settings().turtleHeading = h;
     applied(e, kHeading);
 }
 VKS_SETTING(kHeading, settingHeading);
 
 // 太さは　N: the drawing width.
 void settingWidth(VKS& e) {
-    e.settings.drawWidth = e.evalNumber(e.stmt.arg1);
+    e.settings().drawWidth = e.evalNumber(e.stmt.arg1);
     applied(e, kWidth);
 }
 VKS_SETTING(kWidth, settingWidth);
@@ -105,10 +104,10 @@ void settingMousePointer(VKS& e) {
             pointer = toInt32(toNumber(tableValue(207, value)));
         } else if (value.size() > 3) {
             pointer = 99;
-            e.settings.mousePointerFile = value;
+            e.settings().mousePointerFile = value;
         }
     }
-    e.settings.mousePointer = pointer;
+    e.settings().mousePointer = pointer;
     applied(e, kMousePointer);
 }
 VKS_SETTING(kMousePointer, settingMousePointer);
@@ -122,28 +121,28 @@ VKS_SETTING(kWorkFolder, settingWorkFolder);
 
 // 音色は　N, テンポは　N
 void settingInstrument(VKS& e) {
-    e.settings.musicInstrument = toInt16(e.evalNumber(e.stmt.arg1));
+    e.settings().musicInstrument = toInt16(e.evalNumber(e.stmt.arg1));
     applied(e, kInstrument);
 }
 VKS_SETTING(kInstrument, settingInstrument);
 
 void settingTempo(VKS& e) {
-    e.settings.musicTempo = toInt16(e.evalNumber(e.stmt.arg1));
+    e.settings().musicTempo = toInt16(e.evalNumber(e.stmt.arg1));
     applied(e, kTempo);
 }
 VKS_SETTING(kTempo, settingTempo);
 
 // 辞書は　NAME: the variable 辞書保存 uses, as written.
-void settingDictionary(VKS& e) { e.settings.dictionaryVariable = e.stmt.arg1; }
+void settingDictionary(VKS& e) { e.settings().dictionaryVariable = e.stmt.arg1; }
 VKS_SETTING(kDictionary, settingDictionary);
 
 // JPEGプログレッシブは　1 / 0: a value that is no number sets it and is reported.
 void settingJpegProgressive(VKS& e) {
     const QString value = e.evalArg(e.stmt.arg1);
     if (isNumeric(value)) {
-        e.settings.jpegProgressive = toNumber(value) == 1;
+        e.settings().jpegProgressive = toNumber(value) == 1;
     } else {
-        e.settings.jpegProgressive = true;
+        e.settings().jpegProgressive = true;
         e.reportError(8, Icon::Information, value);
     }
 }
@@ -157,26 +156,26 @@ void settingJpegQuality(VKS& e) {
         return;
     }
     const int32_t q = toInt32(toNumber(value));
-    e.settings.jpegQuality = q == 0 ? 50 : std::clamp(q, 1, 100);
+    e.settings().jpegQuality = q == 0 ? 50 : std::clamp(q, 1, 100);
 }
 VKS_SETTING(kJpegQuality, settingJpegQuality);
 
 // The FTP account. The password is kept in memory only and never shown.
-void settingFtpPassword(VKS& e) { e.settings.ftpPassword = e.evalArg(e.stmt.arg1); }
-void settingFtpUser(VKS& e) { e.settings.ftpUser = e.evalArg(e.stmt.arg1); }
-void settingFtpServer(VKS& e) { e.settings.ftpServer = e.evalArg(e.stmt.arg1); }
+void settingFtpPassword(VKS& e) { e.settings().ftpPassword = e.evalArg(e.stmt.arg1); }
+void settingFtpUser(VKS& e) { e.settings().ftpUser = e.evalArg(e.stmt.arg1); }
+void settingFtpServer(VKS& e) { e.settings().ftpServer = e.evalArg(e.stmt.arg1); }
 VKS_SETTING(kFtpPassword, settingFtpPassword);
 VKS_SETTING(kFtpUser, settingFtpUser);
 VKS_SETTING(kFtpServer, settingFtpServer);
 
 // 起動時設定は　TEXT: the command line a script sees, only under an editor.
 void settingStartupArgs(VKS& e) {
-    if (e.runMode == 1) e.commandLineText = e.evalArg(e.stmt.arg1);
+    if (e.control().mode == 1) e.commandLineText = e.evalArg(e.stmt.arg1);
 }
 VKS_SETTING(kStartupArgs, settingStartupArgs);
 
 // 設定ファイルは　PATH
-void settingSettingsFile(VKS& e) { e.settings.settingsFilePath = e.evalArg(e.stmt.arg1); }
+void settingSettingsFile(VKS& e) { e.settings().settingsFilePath = e.evalArg(e.stmt.arg1); }
 VKS_SETTING(kSettingsFile, settingSettingsFile);
 
 // ここだけの変数は　A、B: local variables of the running procedure.

@@ -122,7 +122,7 @@ const ArgumentsPlan& argumentsPlanOf(VKS& e, const QString& text, std::shared_pt
     // can lie at that place meanwhile.
     if (pending.plan && pending.engine == &e && pending.data == text.constData() && pending.size == text.size())
         return *pending.plan;
-    kept = e.argumentPlans->get(text, buildArgumentsPlan);
+    kept = e.plans().arguments->get(text, buildArgumentsPlan);
     return *kept;
 }
 
@@ -131,7 +131,7 @@ Value argumentValue(VKS& e, const ArgumentsPlan& args, qsizetype i) {
     const QString& text = args.pieces[i];
     if (text.isEmpty()) return Value();  // empty stays empty
     std::shared_ptr<const ExprPlan>& slot = args.plans[size_t(i)];
-    if (!slot) slot = e.exprPlans->get(text, buildExprPlan);
+    if (!slot) slot = e.plans().expr->get(text, buildExprPlan);
     return argumentOf(e, *slot);  // the plan is kept by the arguments' plan
 }
 
@@ -144,7 +144,7 @@ Value callWithArguments(VKS& e, const ExprPlan& p) {
     ArgumentListLease lease;
     std::vector<Value>& argValues = lease.list();
     if (!p.args.isEmpty()) {
-        if (!p.argsPlan) p.argsPlan = e.argumentPlans->get(p.args, buildArgumentsPlan);
+        if (!p.argsPlan) p.argsPlan = e.plans().arguments->get(p.args, buildArgumentsPlan);
         const std::shared_ptr<const ArgumentsPlan> args = p.argsPlan;  // kept while arguments run
         const qsizetype n = std::min(args->pieces.size(), qsizetype(64));
         argValues.reserve(size_t(n));
@@ -243,7 +243,7 @@ ExprPlan buildExprPlan(const QString& input) {
 
 const ExprPlan& concatPart(VKS& e, const ExprPlan& concat, size_t i) {
     std::shared_ptr<const ExprPlan>& part = concat.partPlans[i];
-    if (!part) part = e.exprPlans->get(concat.parts[qsizetype(i)], buildExprPlan);
+    if (!part) part = e.plans().expr->get(concat.parts[qsizetype(i)], buildExprPlan);
     return *part;
 }
 
@@ -274,12 +274,12 @@ void VKS::removeGlobal(const NameRef& ref) {
     if (ref.global && !ref.global->absent()) VariableStore::drop(*ref.global);
 }
 
-std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return nameRefs->get(name, buildNameRef); }
+std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return plans().names->get(name, buildNameRef); }
 
 QString VKS::evalArg(const QString& input) {
     if (input.isEmpty()) return input;
     // Kept alive while evaluation adds plans.
-    const std::shared_ptr<const ExprPlan> plan = exprPlans->get(input, buildExprPlan);
+    const std::shared_ptr<const ExprPlan> plan = plans().expr->get(input, buildExprPlan);
     return evalPlan(*plan);
 }
 
@@ -344,7 +344,7 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
             ~Restore() { pendingArguments = outer; }
         } restore;
         if (!p.args.isEmpty()) {
-            if (!p.argsPlan) p.argsPlan = argumentPlans->get(p.args, buildArgumentsPlan);
+            if (!p.argsPlan) p.argsPlan = plans().arguments->get(p.args, buildArgumentsPlan);
             pendingArguments = {this, p.args.constData(), p.args.size(), p.argsPlan.get()};
         }
         return callFunction(*p.function);
@@ -532,7 +532,7 @@ QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots)
             continue;
         }
         std::shared_ptr<const ExprPlan>& piece = plan.plans[size_t(i)];
-        if (!piece) piece = exprPlans->get(text, buildExprPlan);
+        if (!piece) piece = plans().expr->get(text, buildExprPlan);
         values.append(evalPlan(*piece));  // the plan is kept by the arguments' plan
     }
     return values;
@@ -547,7 +547,7 @@ CallValues functionValues(VKS& e) {
         plan = pending.plan;  // kept by the call's plan, which also keeps the text
     } else {
         const QString text = current;  // nested calls overwrite it
-        kept = e.argumentPlans->get(text, buildArgumentsPlan);
+        kept = e.plans().arguments->get(text, buildArgumentsPlan);
         plan = kept.get();
     }
     const qsizetype n = std::min(plan->pieces.size(), qsizetype(64));

@@ -47,19 +47,19 @@ bool compares(const QString& text) {
 class Evaluation {
 public:
     explicit Evaluation(VKS& e) : e_(e), stmt_(e.stmt), result_(e.resultText), fnResult_(e.functionResult),
-                                  fnArgs_(e.functionArgText), error_(e.lastError), completion_(e.handlerCompletion) {
-        e.lastError.mode = 1;
-        e.lastError.handler.clear();
-        e.lastError.message.clear();
+                                  fnArgs_(e.functionArgText), error_(e.errors()), completion_(e.control().handlerCompletion) {
+        e.errors().mode = 1;
+        e.errors().handler.clear();
+        e.errors().message.clear();
     }
-    QString error() const { return e_.lastError.message; }
+    QString error() const { return e_.errors().message; }
     ~Evaluation() {
         e_.stmt = stmt_;
         e_.resultText = result_;
         e_.functionResult = fnResult_;
         e_.functionArgText = fnArgs_;
-        e_.lastError = error_;
-        e_.handlerCompletion = completion_;
+        e_.errors() = error_;
+        e_.control().handlerCompletion = completion_;
     }
 
 private:

@@ -37,7 +37,7 @@ EngineHost::~EngineHost() {
     if (e_.host == this) e_.host = nullptr;
 }
 
-void EngineHost::setDebugObject(bool attached) { e_.runMode = attached ? 1 : 0; }
+void EngineHost::setDebugObject(bool attached) { e_.control().mode = attached ? 1 : 0; }
 
 bool EngineHost::setWindow(quint32 window) {
     gui::GuiObjects* objects = guiObjects(e_);
@@ -52,7 +52,7 @@ bool EngineHost::setWindow(quint32 window) {
     return true;
 }
 
-void EngineHost::setTrusted(bool trusted) { e_.trustedRun = trusted; }
+void EngineHost::setTrusted(bool trusted) { e_.settings().trustedRun = trusted; }
 
 void EngineHost::run(const QString& program) { e_.run(program, 0, QString(), 0); }
 
@@ -100,8 +100,8 @@ QString EngineHost::objectName(quint32 object) const {
 }
 
 int EngineHost::errorLine() const { return e_.currentLine() + 1; }
-QString EngineHost::errorWord() const { return e_.lastError.word; }
-QString EngineHost::errorMessage() const { return e_.lastError.message; }
+QString EngineHost::errorWord() const { return e_.errors().word; }
+QString EngineHost::errorMessage() const { return e_.errors().message; }
 
 QString EngineHost::forEditor(int kind) const {
     QString out;
@@ -159,14 +159,14 @@ QString EngineHost::getSetInfo(const QString& item, const QString& text) {
         program.remove(u'\t');
         loadProgram(program);
     } else if (item == u"状態") {
-        e_.stopFlag = yes(text);
+        e_.control().stop = yes(text);
     } else if (item == u"イベント処理") {
     } else if (item == u"バージョン") {
         return QStringLiteral("0.982.1");
     } else if (item == u"チェック") {
         return QStringLiteral("1");
     } else if (item == u"チェック番号") {
-        e_.trustedRun = isNumeric(text) && quint32(toNumber(text)) == todayAccessValue() && todayAccessValue() != 0;
+        e_.settings().trustedRun = isNumeric(text) && quint32(toNumber(text)) == todayAccessValue() && todayAccessValue() != 0;
     } else if (item == u"起動中") {
         runningFlag_ = yes(text);
     } else if (item == u"高度エラーメッセージ") {

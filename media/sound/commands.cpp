@@ -1,13 +1,13 @@
-// 再生, リピート再生, 一時停止, 停止, 演奏, and the hooks the engine calls.
+// 再生, リピート再生, 一時停止, 停止, 演奏, and the group as the engine asks for it.
 #include <QElapsedTimer>
 
 #include "engine/event_wait.h"
 #include "engine/vks.h"
 #include "language/statement.h"
 #include "language/verb_tables.h"
-#include "media/sound/hooks.h"
 #include "media/sound/notes.h"
 #include "media/sound/playback.h"
+#include "media/sound/sound_group.h"
 #include "media/sound/synth_out.h"
 
 namespace vks::sound {
@@ -75,16 +75,25 @@ void commandMusic(VKS& e) {
         }
     };
     host.report = [&e](const QString& text) { e.reportError(text, Icon::Information); };
-    playNotes(text, e.settings.musicInstrument, e.settings.musicTempo, host);
+    playNotes(text, e.settings().musicInstrument, e.settings().musicTempo, host);
 }
 VKS_COMMAND(504, commandMusic);
 
-const bool installed [[maybe_unused]] = [] {
-    VKS::mediaCommand = mciCommand;
-    SoundHooks::property = mediaProperty;
-    SoundHooks::endRun = [](VKS& e) { Playback::instance().endRun(e); };
-    return true;
-}();
+class SoundGroup final : public MediaGroup {
+public:
+    QString command(VKS& e, const QString& text) override { return mciCommand(e, text); }
+    std::optional<QString> property(VKS& e, const QString& head, const QString& word, bool read,
+                                    const QString& rawValue) override {
+        return mediaProperty(e, head, word, read, rawValue);
+    }
+    void endRun(VKS& e) override { Playback::instance().endRun(e); }
+};
 
 }  // namespace
+
+MediaGroup& soundGroup() {
+    static SoundGroup group;
+    return group;
+}
+
 }  // namespace vks::sound

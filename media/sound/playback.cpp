@@ -328,7 +328,7 @@ void Playback::closeNamed(const QString& alias) {
 }
 
 void Playback::endRun(VKS& e) {
-    if (!e.abortFlag && !e.stopFlag) {
+    if (!e.control().abort && !e.control().stop) {
         // A script that ends while a sound plays lets it finish; repeated sounds stop.
         auto stillPlaying = [this] {
             auto playing = [](const std::unique_ptr<Medium>& m) { return m && m->state() == MediumState::Playing; };

@@ -37,7 +37,7 @@ struct QtRun {
     // Runs a program and keeps its objects and procedures for the test to use.
     void start(const QString& program) {
         engine.run(program, 0, QString(), -1);
-        engine.engineState = 0;
+        engine.control().state = 0;
     }
     void command(const QString& line) { engine.runComnd(line); }
     ObjId id(const QString& name) { return objects->lookUp(name); }

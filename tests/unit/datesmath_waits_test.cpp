@@ -129,10 +129,10 @@ TEST(Report, ReachesOnlyAnAttachedDebuggingHost) {
     } notes;
     EngineHost host(x.e);
     host.setEvents(&notes);
-    x.e.runMode = 2;
+    x.e.control().mode = 2;
     x.run(QStringLiteral("「あ」＆「い」を報告"));
     EXPECT_TRUE(notes.seen.isEmpty());
-    x.e.runMode = 1;
+    x.e.control().mode = 1;
     x.run(QStringLiteral("「あ」＆「い」を報告\r\n「後」を表示"));
     ASSERT_EQ(notes.seen.size(), 1);
     EXPECT_EQ(notes.seen[0].first, QStringLiteral("報告"));

@@ -28,7 +28,7 @@ TEST_F(HandlerFailure, CommandFailureIsReportedWithItsCauseAndTheRunGoesOn) {
         {[](VKS&) { throw 42; }, u"原因不明の失敗です"},
         // A failure after the handler asked for a jump: the line ends where it failed.
         {[](VKS& e) {
-             e.handlerCompletion = Completion::jumpAfter(100);
+             e.control().handlerCompletion = Completion::jumpAfter(100);
              throw std::runtime_error("late");
          },
          u"late"},
@@ -44,7 +44,7 @@ TEST_F(HandlerFailure, CommandFailureIsReportedWithItsCauseAndTheRunGoesOn) {
             << ui.errors[0].toStdString();
         EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("［1行目"))) << ui.errors[0].toStdString();
         EXPECT_EQ(variableText(engine, QStringLiteral("Ａ")), QStringLiteral("1"));
-        EXPECT_TRUE(engine.handlerCompletion.normal());
+        EXPECT_TRUE(engine.control().handlerCompletion.normal());
     }
 }
 

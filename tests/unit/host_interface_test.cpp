@@ -252,7 +252,7 @@ TEST(HostDebugger, StopLinesStepsAndCosts) {
         };
         x.run(QStringLiteral("手順は　仕事\r\n　Ｖ＝1\r\n　Ｖ＝2\r\n終わり\r\n仕事\r\nＷ＝3"));
         EXPECT_EQ(stops.seen, (QStringList{QStringLiteral("breakpoint 仕事 3"), QStringLiteral("step a.vks 6")}));
-        EXPECT_EQ(x.e.runMode, 1);
+        EXPECT_EQ(x.e.control().mode, 1);
     }
     // Detached: the hooks are gone and nothing is held any more.
     stops.seen.clear();

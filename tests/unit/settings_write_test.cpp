@@ -39,8 +39,8 @@ TEST(SettingCommand, SettingsFileKeepsItsFormAndOtherLines) {
         const QString path = home.path(QString::fromLatin1(c.name));
         if (!c.before.isNull()) writeAll(path, c.before);
         VKS e;
-        e.trustedRun = true;
-        e.settings.settingsFilePath = path;
+        e.settings().trustedRun = true;
+        e.settings().settingsFilePath = path;
         for (const char* statement : {"「値」を設定ファイルの「s」の「B」に設定", "「値」を設定ファイルの「S」の「k」に設定",
                                       "「値」を設定ファイルの「U」の「k」に設定"}) {
             e.runComnd(QString::fromUtf8(statement));

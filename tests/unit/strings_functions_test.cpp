@@ -38,7 +38,7 @@ QString shiftJisRepertoire() {
 }
 
 TEST_F(StringFunctions, AskUsesStyleWordsAndTheScriptTitle) {
-    engine.scriptTitle = QStringLiteral("題名");
+    engine.settings().title = QStringLiteral("題名");
     ui.button = ButtonNo;
     EXPECT_EQ(eval(QStringLiteral("質問（「続けますか」，はいといいえ＋警告）")), u"7");
     ASSERT_EQ(ui.boxes.size(), 1);
@@ -59,7 +59,7 @@ TEST_F(StringFunctions, InputTitleIsEvaluatedOnlyOnce) {
     EXPECT_EQ(ui.boxes[0].title, u"文字数（「abc」）");
     EXPECT_EQ(ui.boxes[0].initial, u"既定");
 
-    engine.scriptTitle = QStringLiteral("既定の題");
+    engine.settings().title = QStringLiteral("既定の題");
     ui.inputAnswered = false;
     EXPECT_EQ(eval(QStringLiteral("入力（「名前」）")), u"");
     EXPECT_EQ(ui.boxes[1].title, u"既定の題");

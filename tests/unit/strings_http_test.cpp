@@ -176,7 +176,7 @@ TEST_F(HttpDownload, FailuresAreReportedAndGiveNothing) {
         ASSERT_EQ(ui.errors.size(), 1) << c.path;
         EXPECT_TRUE(ui.errors[0].contains(server.url(c.path))) << c.path;
         EXPECT_TRUE(ui.errors[0].contains(QLatin1String(c.reason))) << c.path;
-        EXPECT_EQ(engine.lastError.number, 204);
+        EXPECT_EQ(engine.errors().number, 204);
     }
     // Other schemes are refused before anything is opened.
     ui.errors.clear();
@@ -190,7 +190,7 @@ TEST_F(HttpDownload, StoppingTheRunCancelsQuietly) {
     std::atomic<bool> stalled{false};
     server.onStall = [&] { stalled = true; };
     ui.onProcessEvents = [&] {
-        if (stalled) engine.stopFlag = true;
+        if (stalled) engine.control().stop = true;
     };
     server.start();
     QElapsedTimer timer;

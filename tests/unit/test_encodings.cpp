@@ -176,11 +176,11 @@ TEST_F(FileForms, ReadingFaultsReport) {
     EXPECT_TRUE(ui.errors.back().text.contains(QStringLiteral("カッコ")));  // message 204
     EXPECT_EQ(lastIcon(), int(Icon::Warning));
     EXPECT_FALSE(readEncodedFile(e, path("none.txt"), TextEncoding::Iso2022Jp).has_value());
-    EXPECT_EQ(e.lastError.number, 201);
+    EXPECT_EQ(e.errors().number, 201);
     EXPECT_FALSE(readEncodedFile(e, QStringLiteral("Q:\\x.txt"), TextEncoding::Iso2022Jp).has_value());  // unmapped drive
-    EXPECT_EQ(e.lastError.number, 201);
+    EXPECT_EQ(e.errors().number, 201);
     EXPECT_FALSE(readEncodedFile(e, dir.path(), TextEncoding::EucJp).has_value());
-    EXPECT_EQ(e.lastError.number, 210);
+    EXPECT_EQ(e.errors().number, 210);
     EXPECT_EQ(ui.errors.size(), 4u);
 }
 
@@ -222,7 +222,7 @@ TEST_F(FileForms, Base64ToFileReplacesTheFile) {
     EXPECT_TRUE(ui.errors.empty());
 
     EXPECT_FALSE(base64ToFile(e, QStringLiteral("YWJj"), path("no/such.bin")));  // a missing folder
-    EXPECT_EQ(e.lastError.number, 203);
+    EXPECT_EQ(e.errors().number, 203);
     EXPECT_EQ(lastIcon(), int(Icon::Error));
 }
 
@@ -239,7 +239,7 @@ TEST_F(FileForms, FailedWriteKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(e.lastError.number, 203);
+    EXPECT_EQ(e.errors().number, 203);
     EXPECT_EQ(contents("keep.bin"), QByteArray("precious"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.bin"});
 }

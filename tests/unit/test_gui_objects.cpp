@@ -103,7 +103,7 @@ struct Headless {
         model = backend.get();
         objects = &installObjects(engine, std::move(backend));
         engine.run(program, 0, QString(), -1);
-        engine.engineState = 0;
+        engine.control().state = 0;
     }
     void advance(int ms) {
         model->wait(ms, [this] { return engine.stopping(); });

@@ -173,18 +173,18 @@ TEST(Paths, FileAttributesHaveTheirPosixMeanings) {
         {"folder", "システムファイル", false},
     };
     for (const Case& k : cases) {
-        e.lastError.number = 0;
+        e.errors().number = 0;
         EXPECT_EQ(hasFileAttribute(e, home.path(k.file), k.word), k.yes)
             << k.file.toStdString() << " " << k.word.toStdString();
-        EXPECT_EQ(e.lastError.number, 0);
+        EXPECT_EQ(e.errors().number, 0);
     }
 
     EXPECT_FALSE(hasFileAttribute(e, home.path("gone.txt"), "アーカイブ"));
-    EXPECT_EQ(e.lastError.number, 201);
-    EXPECT_TRUE(e.lastError.message.contains("gone.txt"));
-    e.lastError = LastErrorRecord{};
+    EXPECT_EQ(e.errors().number, 201);
+    EXPECT_TRUE(e.errors().message.contains("gone.txt"));
+    e.errors() = LastErrorRecord{};
     EXPECT_FALSE(hasFileAttribute(e, home.path("plain.txt"), "大きいファイル"));
-    EXPECT_EQ(e.lastError.message, QStringLiteral("取得したい属性を指定して下さい"));
+    EXPECT_EQ(e.errors().message, QStringLiteral("取得したい属性を指定して下さい"));
 }
 
 }  // namespace

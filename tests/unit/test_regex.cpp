@@ -195,7 +195,7 @@ TEST(Regex, EngineFormReportsRejectedPattern) {
     EXPECT_TRUE(ui.errors[0].text.startsWith(QStringLiteral("正規表現が正しくありません。エラー番号:5020")))
         << ui.errors[0].text.toStdString();
     EXPECT_EQ(ui.errors[0].style & 0xF0, int(Icon::Error));
-    EXPECT_EQ(e.lastError.number, 38);
+    EXPECT_EQ(e.errors().number, 38);
 }
 
 }  // namespace

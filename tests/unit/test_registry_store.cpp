@@ -130,21 +130,21 @@ TEST(Registry, ScriptAccessGoesThroughTheGate) {
     EXPECT_EQ(registryRoot(e, "HKEY_CURRENT_USER"), kUser);
     EXPECT_EQ(registryRoot(e, "HKEY_LOCAL_MACHINE"), RegistryRoot::LocalMachine);
     EXPECT_EQ(registryRoot(e, "HKEY_NOWHERE"), RegistryRoot::None);
-    EXPECT_EQ(e.lastError.number, 32);
+    EXPECT_EQ(e.errors().number, 32);
 
-    e.riskyAllowed = 1;
+    e.settings().riskyAllowed = 1;
     ASSERT_TRUE(regWrite(e, kUser, "Software\\Test", "Value", QStringView(u"ab\0cd", 5).toString()));
     EXPECT_EQ(regRead(e, kUser, "Software\\Test", "Value", false, "dflt"), "ab") << "text up to its NUL";
     EXPECT_EQ(regRead(e, kUser, "Software\\Test", "Missing", false, "dflt"), "dflt");
     EXPECT_EQ(regRead(e, kUser, "Software\\Nothing", "Value", false, "dflt"), "dflt");
 
-    e.riskyAllowed = 0;  // refused
-    e.lastError = LastErrorRecord{};
+    e.settings().riskyAllowed = 0;  // refused
+    e.errors() = LastErrorRecord{};
     EXPECT_FALSE(regWrite(e, kUser, "Software\\Test", "Value", "changed"));
-    EXPECT_EQ(e.lastError.number, 99);
+    EXPECT_EQ(e.errors().number, 99);
     EXPECT_EQ(regRead(e, kUser, "Software\\Test", "Value", false, "dflt"), "");
     EXPECT_EQ(regRead(e, kUser, "Software\\Test", "Value", true, "dflt"), "ab") << "no confirmation asked";
-    e.trustedRun = true;
+    e.settings().trustedRun = true;
     EXPECT_TRUE(regWrite(e, kUser, "Software\\Test", "Value", "changed"));
     EXPECT_EQ(RegistryStore().readText(kUser, "Software\\Test", "Value"), "changed");
 }
