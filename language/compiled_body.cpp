@@ -394,7 +394,7 @@ public:
 
     // The top of a body: a line that ends otherwise than with the next line hands
     // the rest to the walk.
-    CompiledEnd top(const std::vector<Op>& ops) {
+    [[gnu::always_inline]] CompiledEnd top(const std::vector<Op>& ops) {
         CompiledEnd end;
         countLines();
         pass(ops, &end);
@@ -787,15 +787,25 @@ CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* var
     return runner.top(body.ops);
 }
 
-bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,
-                      EventPump& pump, CompiledEnd* last) {
+namespace {
+
+[[gnu::noinline]] bool countedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end,
+                                     bool down, EventPump& pump, CompiledEnd* last) {
     Runner runner(e, body);
-    if (!body.closed || !(variables.ready || findVariables(e, body, variables))) {
-        *last = runner.top(body.ops);
-        return false;
-    }
     runner.use(&variables);
     return runner.counted(body.ops, end, down, pump, last);
+}
+
+}  // namespace
+
+bool isClosed(const CompiledBody& body) { return body.closed; }
+
+bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,
+                      EventPump& pump, CompiledEnd* last) {
+    if (body.closed && (variables.ready || findVariables(e, body, variables)))
+        return countedPasses(e, body, variables, end, down, pump, last);
+    *last = runCompiledBody(e, body);
+    return false;
 }
 
 

@@ -66,6 +66,9 @@ struct BodyVariables {
 // variables of a closed body between passes.
 CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* variables = nullptr);
 
+// Whether a body only reads and writes its variables (BodyVariables).
+bool isClosed(const CompiledBody& body);
+
 class EventPump;
 // The passes of a counted loop whose counter is variables.counterRef: runs one
 // pass as runCompiledBody does, then, while the body is closed, its variables

@@ -279,17 +279,18 @@ Completion commandRepeat(VKS& e) {
         // found once with the body's variables while they hold.
         const NameRef& ref = *counter;
         const CompiledBody* body = compiled.get();
+        const bool closed = body && isClosed(*body);
         BodyVariables variables;
         variables.counterRef = &ref;
         while (true) {
-            if (body) {
+            if (closed) {
                 // While the body keeps to its variables, its passes and the steps
                 // run back to back in the compiled form.
                 CompiledEnd last;
                 if (runCountedPasses(e, *body, variables, endValue, down, pump, &last)) break;
                 c = passEnded(e, first, end, last);
             } else {
-                c = walkPass(e, first, end, first);
+                c = runPass(e, first, end, body, &variables);
             }
             if (!c.normal()) break;
             if (pump.maybe()) variables.forget();
