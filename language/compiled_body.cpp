@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "language/block_walk.h"
+#include "language/event_pump.h"
 #include "language/line_walk.h"
 #include "language/loop_lines.h"
 #include "language/number_ops.h"
@@ -93,6 +94,12 @@ struct Op {
     NumCode value;
     // Assign of "X＝X op Y", Y a number or a plain name: X is found once.
     bool updatesTarget = false;
+    char updateOp = 0;
+    bool sums = false;                   // op is ＋ or －
+    int rightSlot = -1;                  // Y a name: its index in the body's names; -1: a number
+    const NameRef* rightRef = nullptr;   // Y a name
+    double rightNumber = 0;              // Y a number
+    bool rightExact = false;             // Y a number that is exactWhole
     QString text;  // AssignText
     std::unique_ptr<BlockCode> block;
 };
@@ -267,6 +274,17 @@ private:
                            steps[0].plan->ref.key == op.target->key &&
                            (steps[1].kind == NumStep::Kind::Number || steps[1].kind == NumStep::Kind::Variable) &&
                            steps[2].kind == NumStep::Kind::Operator;
+        if (op.updatesTarget) {
+            op.updateOp = steps[2].op;
+            op.sums = op.updateOp == '+' || op.updateOp == '-';
+            if (steps[1].kind == NumStep::Kind::Variable) {
+                op.rightSlot = steps[1].slot;
+                op.rightRef = &steps[1].plan->ref;
+            } else {
+                op.rightNumber = steps[1].number;
+                op.rightExact = exactWhole(op.rightNumber);
+            }
+        }
         return true;
     }
 
@@ -376,24 +394,50 @@ public:
 
     // The top of a body: a line that ends otherwise than with the next line hands
     // the rest to the walk.
-    CompiledEnd top(const std::vector<Op>& ops) {
-        // The line counter of the context the body runs in (a procedure's or the
-        // program's): a call made by the body leaves it as it found it, unless the
-        // run is ending, and then the body hands over at once.
-        line_ = &e_.contextCounter();
+    [[gnu::always_inline]] CompiledEnd top(const std::vector<Op>& ops) {
+        CompiledEnd end;
+        countLines();
+        pass(ops, &end);
+        return end;
+    }
+
+    // Passes of a counted loop whose counter is the variable found with the body's
+    // (runCountedPasses), while the body uses the variables found.
+    bool counted(const std::vector<Op>& ops, double end, bool down, EventPump& pump, CompiledEnd* last) {
+        Variable& counter = *found_->counter;
+        countLines();
+        while (true) {
+            if (!pass(ops, last) || !vars_) return false;
+            double value;
+            if (!counter.exactNumber(&value) || !pump.quiet()) return false;
+            // One step from an exact number stays exact below the bound.
+            const double next = down ? value - 1 : value + 1;
+            if (!(exactWholeSum(next) && counter.replaceExact(next))) counter.setNumber(next);
+            if (down ? value <= end : value >= end) return true;
+        }
+    }
+
+private:
+    // The line counter of the context the body runs in (a procedure's or the
+    // program's): a call made by the body leaves it as it found it, unless the
+    // run is ending, and then the body hands over at once.
+    void countLines() { line_ = &e_.contextCounter(); }
+
+    // One run of the lines; false when a line handed the rest to the walk (`end` says where).
+    [[gnu::always_inline]] bool pass(const std::vector<Op>& ops, CompiledEnd* end) {
         for (const Op& op : ops) {
             *line_ = op.line;
             const Completion c = run(op);
             if (Q_UNLIKELY(!c.normal() || e_.stopping())) {
                 if (continuesAfter(op, c)) continue;
                 release();
-                return {true, op.line, e_.stopping() ? Completion::stop() : c};
+                *end = {true, op.line, e_.stopping() ? Completion::stop() : c};
+                return false;
             }
         }
-        return {};
+        return true;
     }
 
-private:
     // The variable of a name of the body: where it was found for this pass, or
     // looked up now.
     [[gnu::always_inline]] Variable* variable(const NameRef& ref, int slot) {
@@ -442,16 +486,29 @@ private:
     [[gnu::always_inline]] bool update(const Op& op) {
         Variable* x = variable(*op.target, op.targetSlot);
         if (!x) return false;
-        const NumStep& y = op.value.steps[1];
-        double right;
-        if (y.kind == NumStep::Kind::Number) {
-            right = y.number;
-        } else if (const Variable* v = variable(y.plan->ref, y.slot)) {
-            right = number(*v);
+        double left, right;
+        bool exact;
+        if (op.rightSlot < 0) {
+            right = op.rightNumber;
+            exact = op.rightExact;
+        } else if (const Variable* v = variable(*op.rightRef, op.rightSlot)) {
+            exact = v->exactNumber(&right);
+            if (!exact) right = v->number();
         } else {
             return false;
         }
-        x->setNumber(applyOperator(op.value.steps[2].op, number(*x), right));
+        if (!x->exactNumber(&left)) {
+            left = x->number();
+            exact = false;
+        }
+        // A sum or difference of exact numbers: finite, and exact below the bound,
+        // then put in place of the number the variable holds.
+        if (exact && op.sums) {
+            const double r = op.updateOp == '+' ? left + right : left - right;
+            if (!(exactWholeSum(r) && x->replaceExact(r))) x->setNumber(r);
+            return true;
+        }
+        x->setNumber(applyOperator(op.updateOp, left, right));
         return true;
     }
 
@@ -728,6 +785,27 @@ CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* var
     Runner runner(e, body);
     if (variables && body.closed && (variables->ready || findVariables(e, body, *variables))) runner.use(variables);
     return runner.top(body.ops);
+}
+
+namespace {
+
+[[gnu::noinline]] bool countedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end,
+                                     bool down, EventPump& pump, CompiledEnd* last) {
+    Runner runner(e, body);
+    runner.use(&variables);
+    return runner.counted(body.ops, end, down, pump, last);
+}
+
+}  // namespace
+
+bool isClosed(const CompiledBody& body) { return body.closed; }
+
+bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,
+                      EventPump& pump, CompiledEnd* last) {
+    if (body.closed && (variables.ready || findVariables(e, body, variables)))
+        return countedPasses(e, body, variables, end, down, pump, last);
+    *last = runCompiledBody(e, body);
+    return false;
 }
 
 

@@ -66,6 +66,20 @@ struct BodyVariables {
 // variables of a closed body between passes.
 CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* variables = nullptr);
 
+// Whether a body only reads and writes its variables (BodyVariables).
+bool isClosed(const CompiledBody& body);
+
+class EventPump;
+// The passes of a counted loop whose counter is variables.counterRef: runs one
+// pass as runCompiledBody does, then, while the body is closed, its variables
+// hold, the counter holds an exact number and the pump has nothing to do
+// (EventPump::quiet), steps the counter by one towards `end` (downwards when
+// `down`) and runs the next pass. True when a step reached the end: the loop is
+// done. False: `last` is how the last pass ended, before its step; the caller
+// goes on with it as after runCompiledBody.
+bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,
+                      EventPump& pump, CompiledEnd* last);
+
 
 // While it lives, bodies replaced in the cache are kept: a body held by a plain
 // pointer may run.

@@ -1,5 +1,4 @@
 // Loops, leaving, jumps and switches: 繰り返, 抜ける, 飛べ, 分岐.
-#include <QElapsedTimer>
 #include <limits>
 #include <unordered_map>
 
@@ -7,6 +6,7 @@
 #include "language/brackets.h"
 #include "language/compiled_body.h"
 #include "language/deep_nesting.h"
+#include "language/event_pump.h"
 #include "language/flow_command.h"
 #include "language/line_walk.h"
 #include "language/lists.h"
@@ -86,38 +86,6 @@ int findLoopEnd(VKS& e, int first, int* stop) {
 
 namespace {
 
-// Lets window messages through now and then: often enough for a responsive
-// window, rarely enough that a tight loop does not spend its time there. The
-// clock itself is read only every few passes: as many as take about a
-// millisecond, at most 256.
-class EventPump {
-public:
-    explicit EventPump(VKS& e) : e_(e) { timer_.start(); }
-    // True when it looked at the clock (and may have let messages through, which
-    // may have run anything).
-    bool maybe() {
-        if (--countdown_ > 0) return false;
-        const qint64 now = timer_.elapsed();
-        const qint64 since = now - lastLook_;
-        lastLook_ = now;
-        if (since < 1 && stride_ < 256) stride_ *= 2;
-        else if (since > 4) stride_ = stride_ / 4 + 1;
-        countdown_ = stride_;
-        if (now < 20) return true;
-        timer_.restart();
-        lastLook_ = 0;
-        if (e_.ui) e_.ui->processEvents();
-        return true;
-    }
-
-private:
-    VKS& e_;
-    QElapsedTimer timer_;
-    qint64 lastLook_ = 0;
-    int stride_ = 1;
-    int countdown_ = 1;
-};
-
 const QString kNoCounter = QStringLiteral("繰り返しの変数が正しくありません。\\n「から」「まで」で繰り返すときは、数える変数を「に」の前に書いてください。\\n%1");
 
 // Whether a counter read back as `text` holds the number written to it.
@@ -140,17 +108,22 @@ long long wholeCount(double value) {
     return walkLines(e, start, end, JumpScope{first - 1, end - 1}, [&e](int i) { return bodyLine(e, i); });
 }
 
-// One pass over the body lines [first, end), compiled when the body allows it.
-// Normal: the pass ran to its end; anything else ends the loop.
-[[gnu::always_inline]] inline Completion runPass(VKS& e, int first, int end, const CompiledBody* compiled,
-                                                 BodyVariables* variables = nullptr) {
-    if (!compiled) return walkPass(e, first, end, first);
-    const CompiledEnd r = runCompiledBody(e, *compiled, variables);
+// A pass over the body lines [first, end) whose compiled run ended with `r`: the
+// walk runs the rest when it handed over. Normal: the pass ran to its end;
+// anything else ends the loop.
+[[gnu::always_inline]] inline Completion passEnded(VKS& e, int first, int end, const CompiledEnd& r) {
     if (Q_LIKELY(!r.handover)) return {};
     // The walk goes on after the line that handed over, as after any line.
     const int next = lineAfter(r.completion, r.line, JumpScope{first - 1, end - 1});
     if (next < 0) return handedUp(r.completion, r.line);
     return walkPass(e, first, end, next);
+}
+
+// One pass over the body lines [first, end), compiled when the body allows it.
+[[gnu::always_inline]] inline Completion runPass(VKS& e, int first, int end, const CompiledBody* compiled,
+                                                 BodyVariables* variables = nullptr) {
+    if (!compiled) return walkPass(e, first, end, first);
+    return passEnded(e, first, end, runCompiledBody(e, *compiled, variables));
 }
 
 // What a loop whose last line is `end` hands on once it ended with `c`: the walk
@@ -306,10 +279,19 @@ Completion commandRepeat(VKS& e) {
         // found once with the body's variables while they hold.
         const NameRef& ref = *counter;
         const CompiledBody* body = compiled.get();
+        const bool closed = body && isClosed(*body);
         BodyVariables variables;
         variables.counterRef = &ref;
         while (true) {
-            c = runPass(e, first, end, body, &variables);
+            if (closed) {
+                // While the body keeps to its variables, its passes and the steps
+                // run back to back in the compiled form.
+                CompiledEnd last;
+                if (runCountedPasses(e, *body, variables, endValue, down, pump, &last)) break;
+                c = passEnded(e, first, end, last);
+            } else {
+                c = runPass(e, first, end, body, &variables);
+            }
             if (!c.normal()) break;
             if (pump.maybe()) variables.forget();
             Variable* found = variables.ready ? variables.counter : e.findVariable(ref);

@@ -15,9 +15,13 @@ namespace vks {
 
 // Whole and below 10^15: the numbers whose text (formatNumber) reads back as
 // exactly the same number, so a value may keep the number alone.
+inline constexpr double kExactBound = 1e15;
 [[gnu::always_inline]] inline bool exactWhole(double v) {
-    return std::fabs(v) < 1e15 && double(static_cast<long long>(v)) == v;
+    return std::fabs(v) < kExactBound && double(static_cast<long long>(v)) == v;
 }
+// Whether the sum or difference of two exactWhole numbers is exactWhole: it is
+// whole, so its size alone decides (never a negative zero either).
+[[gnu::always_inline]] inline bool exactWholeSum(double sum) { return std::fabs(sum) < kExactBound; }
 
 class Value {
 public:
@@ -56,6 +60,15 @@ public:
     bool exactNumber(double* value) const {
         if (!(state_ & kExact)) return false;
         *value = number_;
+        return true;
+    }
+
+    // Stores an exactWhole number (not a negative zero) in place of the exact
+    // number the value holds alone, and says so; false, and nothing done, when it
+    // holds anything else (a text made since, and whatever was made from it).
+    [[gnu::always_inline]] bool replaceExact(double value) {
+        if (state_ != (kHasNumber | kExact)) return false;
+        number_ = value;
         return true;
     }
 
