@@ -362,6 +362,15 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
     return p.bare;
 }
 
+// The call path is inlined whole into callProcedureValue. Not under the
+// sanitizers: instrumented, the inlined whole takes the compiler tens of
+// minutes and gigabytes.
+#if defined(__SANITIZE_ADDRESS__)
+#define VKS_FLATTEN
+#else
+#define VKS_FLATTEN [[gnu::flatten]]
+#endif
+
 const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     const auto it = e.procedures.constFind(p.ref.key);
     p.procedure = it != e.procedures.constEnd() ? &*it : nullptr;
@@ -369,7 +378,7 @@ const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     return p.procedure;
 }
 
-[[gnu::flatten]] Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, size_t count) {
+VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, size_t count) {
     const QString& name = p.name;  // the plan is kept by the caller
     if (!p.args.isEmpty()) {
         // The procedure's own name holds the arguments while it runs.

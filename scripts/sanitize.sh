@@ -20,7 +20,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
 fi
-(cd "$build" && ninja --quiet vakusu vks_test_native) | { grep -v "^ninja: no work to do" || true; }
+(cd "$build" && ninja --quiet vakusu VKSExtra vks_test_native vks_test_plugin vks_old_plugin) | { grep -v "^ninja: no work to do" || true; }
 
 logs="$build/logs"
 rm -rf "$logs"
@@ -31,7 +31,8 @@ export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1"
 if [ $# -eq 0 ]; then set -- "$here/tests/scripts"; fi
 status=0
 python3 "$here/tests/run_script_tests.py" --vakusu "$build/vakusu" \
-  --extra "$build/tests/native_lib.so" "$@" | grep -v ": ok$" || status=$?
+  --extra "$build/tests/native_lib.so" --extra "$build/tests/VKSTest.so" \
+  --extra "$build/tests/VKSOld.so" "$@" | grep -v ": ok$" || status=$?
 # (the runner's summary line always passes the filter: the status is the runner's)
 found=$(find "$logs" -type f | sort)
 if [ -n "$found" ]; then
