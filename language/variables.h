@@ -14,9 +14,10 @@ std::optional<QString> variableText(VKS& e, const QString& name);
 
 // A value handed to a procedure or back from it: an exact number as the number
 // alone, any other value as its text (a number without text copies no text).
-inline Value handedOn(const Value& v) { return v.isExact() ? Value::of(v.exact()) : Value(v.text()); }
+// An exact value is copied as it is: its text, when made, is the number's own.
+inline Value handedOn(const Value& v) { return v.isExact() ? v : Value(v.text()); }
 inline void storeHandedOn(Variable& to, const Value& v) {
-    if (v.isExact()) to.setNumber(v.exact());
+    if (v.isExact()) to.setValue(v);
     else to.setText(v.text());
 }
 
