@@ -532,7 +532,7 @@ bool VKS::runProcedureWith(const Procedure& called, const Value* args, size_t co
     if (Q_UNLIKELY(callRefused(called.name))) return true;
     const int firstLine = called.firstLine;
     // Compiled bodies replaced while they run are kept until none runs (CompiledBodies).
-    const CompiledBody* compiled = procedureBody(called);
+    const CompiledBody* compiled = Q_LIKELY(called.compileTried) ? called.compiled.get() : procedureBody(called);
     // Nothing runs before the parameters are bound: the procedure is read where it lies.
     enterFrame();
     size_t i = 0;
@@ -572,10 +572,12 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     if (compiled) {
         const RunningBody running(*this);
         const CompiledEnd r = runCompiledBody(*this, *compiled);
-        // The walk goes on after the line that handed over, as after any line.
-        const Completion c = handedUp(r.completion, r.line);
-        const bool goesOn = r.handover && (c.flow == Flow::Jump || c.flow == Flow::LeaveLoop || c.flow == Flow::LeaveBlock);
-        index = goesOn ? c.line + 1 : end;
+        index = end;
+        if (r.handover) {
+            // The walk goes on after the line that handed over, as after any line.
+            const Completion c = handedUp(r.completion, r.line);
+            if (c.flow == Flow::Jump || c.flow == Flow::LeaveLoop || c.flow == Flow::LeaveBlock) index = c.line + 1;
+        }
     }
     while (index < end) {
         const Completion c = walkLines(*this, index, end, JumpScope{}, bodyLine);

@@ -210,7 +210,7 @@ inline const Procedure* VKS::procedureOf(const ExprPlan& p) {
         break;
     case ExprPlan::Kind::Name:
         if (!p.embeds && p.args.isEmpty()) {
-            if (const Variable* v = e.findVariable(p.ref)) return v->isExact() ? Value::of(v->exact()) : Value(v->text());
+            if (const Variable* v = e.findVariable(p.ref)) return v->isExact() ? Value(*v) : Value(v->text());
         }
         break;
     default:

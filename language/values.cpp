@@ -398,11 +398,13 @@ VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, 
     }
     // Evaluating the arguments may have scanned the procedures again.
     if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
-    Value value;
     Variable* v = findVariable(p.ref);
-    if (v) value = handedOn(*v);
     // Not found at all: the program has no variable of that name to remove.
-    if (v) removeGlobal(p.ref);
+    if (!v) return Value();
+    Value value = handedOn(*v);
+    // The program's variable itself, as findVariable has just found it.
+    if (v == p.ref.global && p.ref.globalStamp == globals.stamp()) VariableStore::drop(*v);
+    else removeGlobal(p.ref);
     return value;
 }
 

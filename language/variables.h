@@ -12,9 +12,10 @@ namespace vks {
 // program's); nothing when there is none.
 std::optional<QString> variableText(VKS& e, const QString& name);
 
-// A value handed to a procedure or back from it: an exact number as the number
-// alone, any other value as its text (a number without text copies no text).
-inline Value handedOn(const Value& v) { return v.isExact() ? Value::of(v.exact()) : Value(v.text()); }
+// A value handed to a procedure or back from it: an exact number as it is (its
+// text, when made, is the number's own), any other value as its text.
+inline Value handedOn(const Value& v) { return v.isExact() ? v : Value(v.text()); }
+// Stored as the number alone: cheaper than copying a text along.
 inline void storeHandedOn(Variable& to, const Value& v) {
     if (v.isExact()) to.setNumber(v.exact());
     else to.setText(v.text());
