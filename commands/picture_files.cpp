@@ -1,5 +1,8 @@
 // Picture files and drawing surfaces: a picture given to an object goes onto
 // its surface; 保存 writes the surface.
+#include <QFile>
+#include <QFileInfo>
+
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
 #include "gui/picture_ref.h"
@@ -8,6 +11,22 @@
 #include "platform/atomic_file.h"
 
 namespace vks::draw {
+namespace {
+
+// A picture file that exists but could not be read. A file named .png that is
+// not a PNG is passed over without a word, as it always was.
+void reportUnreadPicture(VKS& e, const QString& path, const QString& reason) {
+    if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        QFile file(path);
+        static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+        if (!file.open(QIODevice::ReadOnly) || file.read(8) != signature) return;
+        e.reportError(502, Icon::Error, reason);
+        return;
+    }
+    e.reportError(999, Icon::Warning, reason);
+}
+
+}  // namespace
 
 void pictureAssigned(VKS& e, gui::ObjId id, const QString& reference) {
     Drawing* d = Drawing::of(e);
@@ -21,6 +40,14 @@ void pictureAssigned(VKS& e, gui::ObjId id, const QString& reference) {
         return;
     }
     const gui::PictureRef ref = gui::parsePictureRef(reference);
+    if (ref.path == u"0") {
+        e.reportError(204, Icon::Warning);
+        return;
+    }
+    if (!ref.path.isEmpty() && !QFileInfo::exists(ref.path)) {
+        e.reportError(201, Icon::Error, ref.path);
+        return;
+    }
     Surface* s = d->surface(id);
     if (!s) return;
     std::unique_ptr<Surface> picture = d->scratch();
@@ -31,7 +58,8 @@ void pictureAssigned(VKS& e, gui::ObjId id, const QString& reference) {
         if (gui::programIcon(ref.path, std::max(ref.number, 0), size, &ico) != gui::IconResult::Found ||
             !picture->loadData(ico, size, nullptr))
             return;
-    } else if (!picture->load(ref.path, ref.path.toLower().endsWith(QStringLiteral(".ico")) ? ref.iconSize : 0, nullptr)) {
+    } else if (QString reason; !picture->load(ref.path, ref.path.toLower().endsWith(QStringLiteral(".ico")) ? ref.iconSize : 0, &reason)) {
+        reportUnreadPicture(e, ref.path, reason);
         return;
     }
     // The picture replaces what was drawn; the surface keeps at least the object's size.

@@ -15,6 +15,8 @@ namespace vks::draw {
 namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+// The largest picture read from a file, in bytes of pixels (4 a pixel).
+constexpr qint64 kLargestPictureBytes = qint64(512) << 20;
 
 QColor colorOf(quint32 rgb) { return QColor(QRgb(rgb | 0xFF000000u)); }
 
@@ -187,6 +189,12 @@ public:
             }
             reader.jumpToImage(std::max(best, 0));
         }
+        // A picture too large to hold is refused before any of it is read.
+        if (const QSize size = reader.size();
+            size.isValid() && qint64(size.width()) * size.height() * 4 > kLargestPictureBytes) {
+            if (reason) *reason = QStringLiteral("絵が大きすぎて読めません（%1×%2）。").arg(size.width()).arg(size.height());
+            return false;
+        }
         if (!reader.read(&picture)) {
             if (reason) *reason = reader.errorString();
             return false;
@@ -289,6 +297,14 @@ Surface* createSurface() { return new ImageSurface; }
 }  // namespace vks::draw
 
 extern "C" const vks::draw::DrawModule* vakusuDrawModule() {
+    // Qt refuses pictures above 128 MB by default: a photo of a current camera or
+    // a page scanned at 600 dpi is larger. The limit still stops a small file that
+    // claims a picture of gigabytes.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(int(vks::draw::kLargestPictureBytes >> 20));
+        return true;
+    }();
+    (void)limited;
     static const vks::draw::DrawModule module{&vks::draw::createSurface};
     return &module;
 }
