@@ -103,9 +103,18 @@ void functionSplit(VKS& e) {
         e.functionResult = escapeListItem(text);
         return;
     }
-    QStringList pieces = text.split(sep);
-    for (QString& p : pieces) p = escapeListItem(p);
-    e.functionResult = pieces.join(u',');
+    // The pieces are escaped and joined as they are found: no list of them.
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(sep, from);
+        appendEscapedListItem(out, QStringView(text).sliced(from, (at < 0 ? text.size() : at) - from));
+        if (at < 0) break;
+        out.append(u',');
+        from = at + sep.size();
+    }
+    e.functionResult = std::move(out);
 }
 VKS_FUNCTION(43, functionSplit);
 
@@ -143,9 +152,10 @@ VKS_FUNCTION(47, functionListSelect);
 // 列取り出し（table，column）: one column as a list.
 void functionColumn(VKS& e) {
     const QStringList a = functionArgs(e);
-    QStringList items;
-    if (!columnItems(a.value(0), slotInt16(a.value(1)), &items)) return;
-    e.functionResult = items.join(u',');
+    const int column = slotInt16(a.value(1));
+    if (column < 0) return;
+    // Column 0 is every item: the list as it is, its separators made ",".
+    e.functionResult = column == 0 ? columnList(a.value(0), 0).join(u',') : columnJoined(a.value(0), column);
 }
 VKS_FUNCTION(50, functionColumn);
 

@@ -37,6 +37,19 @@ QString escapeListItem(const QString& item) {
     return t;
 }
 
+void appendEscapedListItem(QString& out, QStringView item) {
+    qsizetype run = 0;  // the start of the text not yet appended
+    for (qsizetype i = 0; i < item.size(); ++i) {
+        const char16_t c = item[i].unicode();
+        const char16_t* escape = c == u',' ? u"{**}" : c == u'，' ? u"{*/}" : c == u'、' ? u"{//}" : nullptr;
+        if (!escape) continue;
+        out.append(item.sliced(run, i - run));
+        out.append(QStringView(escape, 4));
+        run = i + 1;
+    }
+    out.append(item.sliced(run));
+}
+
 QString unescapeListItem(const QString& item) {
     if (!item.contains(u'{')) return item;
     QString t = item;

@@ -12,6 +12,8 @@ QStringList splitAt(QStringView text, QChar separator);
 // Turns "、" and "，" into "," and splits at ",".
 QStringList splitList(const QString& text);
 QString escapeListItem(const QString& item);
+// Appends escapeListItem(item) to `out`.
+void appendEscapedListItem(QString& out, QStringView item);
 QString unescapeListItem(const QString& item);
 // Pieces of a text cut at every list separator outside 「」 and （）.
 QStringList splitOutsideSeparators(const QString& text);

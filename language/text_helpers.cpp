@@ -64,27 +64,60 @@ QStringList splitOutside(VKS& e, const QString& text, const QString& mark, bool 
     return pieces;
 }
 
-QStringList columnList(const QString& text, int column) {
-    QString t = text;
-    t.replace(u'、', u',').replace(u'，', u',');
-    if (column <= 0) return t.split(u',');
-    QStringList out;
-    for (QStringView line : QStringView(t).split(kCrLf)) {
+namespace {
+
+// Calls f(item) with the column-th item (from 1) of every line of a text whose
+// separators are all ",": an empty view where a line has no such item.
+template <class F>
+void forEachColumnItem(const QString& t, int column, F&& f) {
+    QStringView rest(t);
+    for (;;) {
+        const qsizetype br = rest.indexOf(kCrLf);
+        const QStringView line = br < 0 ? rest : rest.first(br);
         // Walk to the item without cutting the whole line.
         qsizetype from = 0;
-        int n = 1;
-        while (n < column && from >= 0) {
+        for (int n = 1; n < column && from >= 0; ++n) {
             from = line.indexOf(u',', from);
             if (from >= 0) ++from;
-            ++n;
         }
         if (from < 0) {
-            out.append(QString());
-            continue;
+            f(QStringView());
+        } else {
+            const qsizetype end = line.indexOf(u',', from);
+            f(end < 0 ? line.sliced(from) : line.sliced(from, end - from));
         }
-        const qsizetype end = line.indexOf(u',', from);
-        out.append((end < 0 ? line.mid(from) : line.mid(from, end - from)).toString());
+        if (br < 0) break;
+        rest = rest.sliced(br + 2);
     }
+}
+
+QString commasOnlyText(const QString& text) {
+    QString t = text;
+    t.replace(u'、', u',').replace(u'，', u',');
+    return t;
+}
+
+}  // namespace
+
+QStringList columnList(const QString& text, int column) {
+    const QString t = commasOnlyText(text);
+    if (column <= 0) return t.split(u',');
+    QStringList out;
+    forEachColumnItem(t, column, [&out](QStringView item) { out.append(item.toString()); });
+    return out;
+}
+
+QString columnJoined(const QString& text, int column) {
+    const QString t = commasOnlyText(text);
+    QString out;
+    out.reserve(t.size() / 2);
+    bool first = true;
+    forEachColumnItem(t, column, [&](QStringView item) {
+        if (!first) out.append(u',');
+        first = false;
+        out.append(item);
+    });
+    out.squeeze();
     return out;
 }
 

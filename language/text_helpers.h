@@ -23,6 +23,8 @@ QStringList splitOutside(VKS& e, const QString& text, const QString& mark, bool 
 // "、" and "，" read as ",". Column 0: the text cut at ","; column n > 0: the
 // n-th item (from 1) of every line, one per line (empty when a line has none).
 QStringList columnList(const QString& text, int column);
+// The same items for column n > 0 joined by "," in one text, without a list.
+QString columnJoined(const QString& text, int column);
 
 // The text between the first `open` at or after position `start` and the next
 // `close`: the whole text when `open` does not occur, empty text when no
