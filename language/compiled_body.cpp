@@ -84,7 +84,7 @@ struct BlockCode {
 };
 
 struct Op {
-    enum class Kind : unsigned char { Assign, AssignText, Block, Line };
+    enum class Kind : unsigned char { Assign, AssignText, AppendText, Block, Line };
     Kind kind = Kind::Line;
     int line = 0;  // the statement's line
     int last = 0;  // the last line it covers: the walk goes on after it
@@ -100,7 +100,7 @@ struct Op {
     const NameRef* rightRef = nullptr;   // Y a name
     double rightNumber = 0;              // Y a number
     bool rightExact = false;             // Y a number that is exactWhole
-    QString text;  // AssignText
+    QString text;  // AssignText, AppendText
     std::unique_ptr<BlockCode> block;
 };
 
@@ -262,6 +262,18 @@ private:
             op.kind = Op::Kind::AssignText;
             op.text = value->literal;
             return true;
+        }
+        if (value->kind == ExprPlan::Kind::Concat && value->parts.size() == 2) {
+            // "X＝X＆text" with the text written: the text grows where it is.
+            const ExprPlan& left = concatPart(e_, *value, 0);
+            const ExprPlan& right = concatPart(e_, *value, 1);
+            if (left.kind == ExprPlan::Kind::Name && !left.embeds && left.args.isEmpty() &&
+                left.ref.key == op.target->key &&
+                (right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds))) {
+                op.kind = Op::Kind::AppendText;
+                op.text = right.literal;
+                return true;
+            }
         }
         if (value->kind != ExprPlan::Kind::Arithmetic || value->embeds) return false;
         if (!arithmetic(*value->arithmetic, op.value, false)) {
@@ -472,6 +484,13 @@ private:
             if (vars_) vars_[op.targetSlot]->setText(op.text);
             else e_.variableSlot(*op.target, *op.targetName).setText(op.text);
             return {};
+        case Op::Kind::AppendText:
+            if (Variable* v = variable(*op.target, op.targetSlot)) {
+                v->appendText(op.text);
+                return {};
+            }
+            release();
+            return e_.runLine(op.line);  // no such variable yet: the walk makes it
         case Op::Kind::Block:
             return block(*op.block);
         case Op::Kind::Line:
