@@ -434,6 +434,25 @@ bool VKS::reportDeepCall(const QString& name) {
     return true;
 }
 
+Variable& VKS::variableSlot(const NameRef& ref, const QString& name) {
+    if (Variable* v = findVariable(ref)) return *v;
+    // findVariable has just read the name's place among the program's variables.
+    if (ref.global) {
+        VariableStore::revive(*ref.global, name);
+        return *ref.global;
+    }
+    return globals.slot(ref.key, name);
+}
+
+
+void VKS::removeGlobal(const NameRef& ref) {
+    if (ref.globalStamp != globals.stamp()) {
+        ref.global = globals.placeOf(ref);
+        ref.globalStamp = globals.stamp();
+    }
+    if (ref.global && !ref.global->absent()) VariableStore::drop(*ref.global);
+}
+
 // The procedure's own variable of a plain name, made when missing (the frame's
 // store usually has its place from the last call at this depth).
 [[gnu::always_inline]] inline Variable& VKS::localSlot(const NameRef& ref, const QString& name) {
@@ -593,6 +612,45 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
     lastObject = keptLast;
     errors().mode = keptMode;
     if (Q_UNLIKELY(watched)) observeProcedureLeft(*this);
+}
+
+// The call path is inlined whole into callProcedureValue. Not under the
+// sanitizers: instrumented, the inlined whole takes the compiler tens of
+// minutes and gigabytes.
+#if defined(__SANITIZE_ADDRESS__)
+#define VKS_FLATTEN
+#else
+#define VKS_FLATTEN [[gnu::flatten]]
+#endif
+
+VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, size_t count) {
+    const QString& name = p.name;  // the plan is kept by the caller
+    if (!p.args.isEmpty()) {
+        // The procedure's own name holds the arguments while it runs.
+        if (count == 1) {
+            if (p.ref.plain) storeHandedOn(variableSlot(p.ref, name), args[0]);
+            else setVariable(name, args[0].text());
+        } else {
+            QStringList escaped;
+            for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].text()));
+            const QString bound = escaped.join(u',');
+            if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
+            else setVariable(name, bound);
+        }
+        // The same text again is left as it is (copying a text is cheap, not free).
+        if (resultText.data_ptr().data() != p.args.data_ptr().data() || resultText.size() != p.args.size())
+            resultText = p.args;
+    }
+    // Evaluating the arguments may have scanned the procedures again.
+    if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
+    Variable* v = findVariable(p.ref);
+    // Not found at all: the program has no variable of that name to remove.
+    if (!v) return Value();
+    Value value = handedOn(*v);
+    // The program's variable itself, as findVariable has just found it.
+    if (v == p.ref.global && p.ref.globalStamp == globals.stamp()) VariableStore::drop(*v);
+    else removeGlobal(p.ref);
+    return value;
 }
 
 // "「太郎」を3で挨拶": a procedure whose parameters take particles that the

@@ -255,25 +255,6 @@ NameRef buildNameRef(const QString& name) {
     return r;
 }
 
-Variable& VKS::variableSlot(const NameRef& ref, const QString& name) {
-    if (Variable* v = findVariable(ref)) return *v;
-    // findVariable has just read the name's place among the program's variables.
-    if (ref.global) {
-        VariableStore::revive(*ref.global, name);
-        return *ref.global;
-    }
-    return globals.slot(ref.key, name);
-}
-
-
-void VKS::removeGlobal(const NameRef& ref) {
-    if (ref.globalStamp != globals.stamp()) {
-        ref.global = globals.placeOf(ref);
-        ref.globalStamp = globals.stamp();
-    }
-    if (ref.global && !ref.global->absent()) VariableStore::drop(*ref.global);
-}
-
 std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return plans().names->get(name, buildNameRef); }
 
 QString VKS::evalArg(const QString& input) {
@@ -362,50 +343,11 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
     return p.bare;
 }
 
-// The call path is inlined whole into callProcedureValue. Not under the
-// sanitizers: instrumented, the inlined whole takes the compiler tens of
-// minutes and gigabytes.
-#if defined(__SANITIZE_ADDRESS__)
-#define VKS_FLATTEN
-#else
-#define VKS_FLATTEN [[gnu::flatten]]
-#endif
-
 const Procedure* findProcedureAgain(VKS& e, const ExprPlan& p) {
     const auto it = e.procedures.constFind(p.ref.key);
     p.procedure = it != e.procedures.constEnd() ? &*it : nullptr;
     p.procedureGeneration = e.procedureGeneration;
     return p.procedure;
-}
-
-VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, size_t count) {
-    const QString& name = p.name;  // the plan is kept by the caller
-    if (!p.args.isEmpty()) {
-        // The procedure's own name holds the arguments while it runs.
-        if (count == 1) {
-            if (p.ref.plain) storeHandedOn(variableSlot(p.ref, name), args[0]);
-            else setVariable(name, args[0].text());
-        } else {
-            QStringList escaped;
-            for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].text()));
-            const QString bound = escaped.join(u',');
-            if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
-            else setVariable(name, bound);
-        }
-        // The same text again is left as it is (copying a text is cheap, not free).
-        if (resultText.data_ptr().data() != p.args.data_ptr().data() || resultText.size() != p.args.size())
-            resultText = p.args;
-    }
-    // Evaluating the arguments may have scanned the procedures again.
-    if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);
-    Variable* v = findVariable(p.ref);
-    // Not found at all: the program has no variable of that name to remove.
-    if (!v) return Value();
-    Value value = handedOn(*v);
-    // The program's variable itself, as findVariable has just found it.
-    if (v == p.ref.global && p.ref.globalStamp == globals.stamp()) VariableStore::drop(*v);
-    else removeGlobal(p.ref);
-    return value;
 }
 
 double VKS::evalPlanNumber(const ExprPlan& p) {
