@@ -96,8 +96,8 @@ public:
     }
 
 private:
-    static constexpr qsizetype kLimit = 10000;
-    static constexpr qsizetype kLongestText = 2000;
+    static constexpr qsizetype kLimit = 4096;  // texts kept; then all are dropped
+    static constexpr qsizetype kLongestText = 1000;  // longer statements are cut each time
     QHash<QString, std::vector<ExtractedArgs>> byText_;
     qsizetype count_ = 0;
 };
