@@ -272,19 +272,13 @@ Completion VKS::runLine(int index) {
 // A rest of several parts ("X＝X＆A＆改行") is evaluated part by part, all parts
 // before anything is appended, and each appended as it is.
 bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
-    const ExprPlan& left = concatPart(*this, value, 0);
-    if (left.kind != ExprPlan::Kind::Name || left.embeds || !left.args.isEmpty() || left.ref.hash != plan.target.hash)
-        return false;
-    // The same variable found for both names: the same name (each name has its own place).
-    Variable* v = findVariable(left.ref);
-    if (!v || findVariable(plan.target) != v) return false;
-    const auto written = [](const ExprPlan& p) {
-        return p.kind == ExprPlan::Kind::Literal || (p.kind == ExprPlan::Kind::Quoted && !p.embeds);
-    };
+    if (!appendsToItself(*this, value, plan.target)) return false;
+    Variable* v = findVariable(plan.target);
+    if (!v) return false;
     const size_t count = value.partPlans.size();
     if (count == 2) {
         const ExprPlan& right = concatPart(*this, value, 1);
-        if (written(right)) {  // nothing runs in between
+        if (isWrittenText(right)) {  // nothing runs in between
             v->appendText(right.literal);
             return true;
         }
@@ -293,7 +287,7 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
     QVarLengthArray<QString, 4> parts;
     for (size_t i = 1; i < count; ++i) {
         const ExprPlan& part = concatPart(*this, value, i);
-        parts.append(written(part) ? part.literal : evalPlan(part));
+        parts.append(isWrittenText(part) ? part.literal : evalPlan(part));
     }
     Variable* now = findVariable(plan.target);
     if (now && now->holdsText(before)) {
@@ -344,8 +338,7 @@ Completion VKS::runPlan(const StatementPlan* plan) {
             value->partPlans[1] && plan->target.plain && !plan->setting && !plan->propertyTarget) {
             // "X＝X＆「text」": appending a written text runs nothing that could read the record.
             const ExprPlan& right = *value->partPlans[1];
-            if ((right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds)) &&
-                appendInPlace(*plan, *value))
+            if (isWrittenText(right) && appendInPlace(*plan, *value))
                 return {};
         }
         if (plan->arithmeticAtHand && assignAtHand(*this, *plan)) return {};

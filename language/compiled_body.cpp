@@ -263,17 +263,12 @@ private:
             op.text = value->literal;
             return true;
         }
-        if (value->kind == ExprPlan::Kind::Concat && value->parts.size() == 2) {
-            // "X＝X＆text" with the text written: the text grows where it is.
-            const ExprPlan& left = concatPart(e_, *value, 0);
-            const ExprPlan& right = concatPart(e_, *value, 1);
-            if (left.kind == ExprPlan::Kind::Name && !left.embeds && left.args.isEmpty() &&
-                left.ref.key == op.target->key &&
-                (right.kind == ExprPlan::Kind::Literal || (right.kind == ExprPlan::Kind::Quoted && !right.embeds))) {
-                op.kind = Op::Kind::AppendText;
-                op.text = right.literal;
-                return true;
-            }
+        // "X＝X＆text" with the text written: the text grows where it is (as the walk's appendInPlace).
+        if (value->kind == ExprPlan::Kind::Concat && value->parts.size() == 2 &&
+            appendsToItself(e_, *value, *op.target) && isWrittenText(concatPart(e_, *value, 1))) {
+            op.kind = Op::Kind::AppendText;
+            op.text = concatPart(e_, *value, 1).literal;
+            return true;
         }
         if (value->kind != ExprPlan::Kind::Arithmetic || value->embeds) return false;
         if (!arithmetic(*value->arithmetic, op.value, false)) {

@@ -104,6 +104,14 @@ struct ExprPlan {
 ExprPlan buildExprPlan(const QString& text);
 // The plan of part i of a Concat plan (made when first asked for, then kept by it).
 const ExprPlan& concatPart(VKS& e, const ExprPlan& concat, size_t i);
+// A text written in place: a number, or a quoted text with nothing embedded;
+// evaluating it runs nothing.
+inline bool isWrittenText(const ExprPlan& p) {
+    return p.kind == ExprPlan::Kind::Literal || (p.kind == ExprPlan::Kind::Quoted && !p.embeds);
+}
+// Whether the first part of a Concat plan is the plain name `target` itself
+// ("X＝X＆…"): its value is that variable's text and nothing else runs.
+bool appendsToItself(VKS& e, const ExprPlan& concat, const NameRef& target);
 // A number as a value: a whole number below 10^15 stays a number, any other is its text.
 inline Value numberValue(double v) { return Value::of(v); }
 

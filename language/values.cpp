@@ -247,6 +247,12 @@ const ExprPlan& concatPart(VKS& e, const ExprPlan& concat, size_t i) {
     return *part;
 }
 
+bool appendsToItself(VKS& e, const ExprPlan& concat, const NameRef& target) {
+    const ExprPlan& left = concatPart(e, concat, 0);
+    return left.kind == ExprPlan::Kind::Name && !left.embeds && left.args.isEmpty() && left.ref.hash == target.hash &&
+           left.ref.key == target.key;
+}
+
 NameRef buildNameRef(const QString& name) {
     NameRef r;
     r.plain = !name.contains(u'（') && !name.contains(u'(');
