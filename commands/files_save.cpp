@@ -11,7 +11,6 @@
 #include <cerrno>
 
 #include "commands/files_common.h"
-#include "commands/object_hooks.h"
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/csv.h"
@@ -62,7 +61,7 @@ void commandSave(VKS& e) {
     const QString dataText = e.stmt.arg1;
     const QString fileText = e.stmt.arg2;
     const QString file = e.evalArg(fileText);
-    if (ObjectHooks::savePicture && ObjectHooks::savePicture(e, dataText, file) == ObjectAnswer::Done) return;
+    if (e.objects->savePicture(e, dataText, file) == ObjectAnswer::Done) return;
     QString data = e.evalArg(dataText);
     if (isCsvName(file)) data = listToCsv(data);
 

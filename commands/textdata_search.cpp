@@ -1,6 +1,5 @@
 // Searching text: 検索 in a list variable or an object, パターン検索 and
 // パターンサブマッチ with regular expressions, 置き換え in a text box.
-#include "commands/object_hooks.h"
 #include "engine/vks.h"
 #include "language/lists.h"
 #include "services/regex.h"
@@ -32,8 +31,7 @@ void commandSearch(VKS& e) {
     }
     const QString object = from.isEmpty() ? soughtText : from;
     const QString sought = e.evalArg(soughtText);
-    const ObjectAnswer answer =
-        ObjectHooks::findInObject ? ObjectHooks::findInObject(e, object, sought) : ObjectAnswer::NoObject;
+    const ObjectAnswer answer = e.objects->findInObject(e, object, sought);
     if (answer != ObjectAnswer::Done) e.reportError(105, Icon::Error, object);
 }
 VKS_COMMAND(38, commandSearch);
@@ -94,9 +92,7 @@ void commandReplaceDialog(VKS& e) {
     const QString replacementText = e.stmt.arg2;
     const QString find = e.evalArg(findText);
     const QString replacement = e.evalArg(replacementText);
-    const ObjectAnswer answer = ObjectHooks::replaceInObject
-                                    ? ObjectHooks::replaceInObject(e, object, find, replacement)
-                                    : ObjectAnswer::NoObject;
+    const ObjectAnswer answer = e.objects->replaceInObject(e, object, find, replacement);
     if (answer != ObjectAnswer::Done) e.reportError(105, Icon::Error, object);
 }
 VKS_COMMAND(43, commandReplaceDialog);

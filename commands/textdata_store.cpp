@@ -1,6 +1,5 @@
 // Text-data commands that store or run: 追加 (into an object), 辞書保存 (a
 // key=value line in a dictionary variable), 日本語処理 (a text run as a program).
-#include "commands/object_hooks.h"
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/nested_run.h"
@@ -16,7 +15,7 @@ void commandAdd(VKS& e) {
     const QString itemText = e.stmt.arg1;
     const QString target = e.stmt.arg2;
     if (target == u"タスクトレイ") {
-        if (ObjectHooks::addTrayIcon) ObjectHooks::addTrayIcon(e);
+        e.objects->addToTray(e);
         return;
     }
     AddRequest request;
@@ -37,11 +36,7 @@ void commandAdd(VKS& e) {
     } else {
         request.items = e.evalArg(itemText);
     }
-    if (!ObjectHooks::addToObject) {
-        e.reportError(104, Icon::Warning, request.objectName);
-        return;
-    }
-    ObjectHooks::addToObject(e, request);
+    e.objects->addToObject(e, request);
 }
 VKS_COMMAND(18, commandAdd);
 

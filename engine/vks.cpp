@@ -18,6 +18,7 @@
 #include "engine/settings_store.h"
 #include "gui/browser_verbs.h"
 #include "language/brackets.h"
+#include "language/call.h"
 #include "language/compiled_body.h"
 #include "language/conditions.h"
 #include "language/handler_failure.h"
@@ -302,16 +303,14 @@ bool VKS::appendInPlace(const StatementPlan& plan, const ExprPlan& value) {
 
 // The completion a handler left, taken: it belongs to this line alone.
 inline Completion VKS::runHandler(Handler handler) {
+    Call call(*this, stmt);
     try {
-        handler(*this);
+        handler(call);
     } catch (...) {
-        control().handlerCompletion = Completion();  // the line ends where it failed
         reportHandlerFailure(*this, stmt.verb, std::current_exception());
+        return {};  // the line ends where it failed
     }
-    if (Q_LIKELY(control().handlerCompletion.normal())) return {};
-    const Completion c = control().handlerCompletion;
-    control().handlerCompletion = Completion();
-    return c;
+    return call.completion;
 }
 
 Completion VKS::runPlan(const StatementPlan* plan) {

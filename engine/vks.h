@@ -18,6 +18,7 @@
 #include "engine/run_control.h"
 #include "engine/run_settings.h"
 #include "gui/objects.h"
+#include "language/call.h"
 #include "language/completion.h"
 #include "language/numbers.h"
 #include "language/procedure.h"
@@ -151,7 +152,9 @@ public:
     QStringList splitFuncArgs(const QString& text, bool evaluate, int maxSlots = 64);
     QString evalList(const QString& text, bool evaluate);
     // Runs a function of the function table and gives its result (empty when it failed).
-    QString callFunction(const VerbEntry& function);
+    // Runs a built-in function on its argument text as written (kept alive by the
+    // caller while it runs), with that text's plan when known; its value.
+    QString callFunction(const VerbEntry& function, const QString& args, const ArgumentsPlan* plan);
     QString evalWithTable(int table, const QString& text);
 
     // ---- objects

@@ -4,7 +4,7 @@
 #pragma once
 #include <optional>
 
-#include "commands/object_hooks.h"
+#include "gui/object_requests.h"
 #include "gui/control_items.h"
 #include "gui/property_words.h"
 

@@ -78,6 +78,12 @@ public:
     void setMousePointer(VKS&, int pointer, const QString& file) override;
     QString clipboardText(VKS&) override;
     void setClipboardText(VKS&, const QString& text) override;
+    // 追加, 検索, 置き換え and 保存 addressed to objects (gui/object_requests.cpp)
+    ObjectAnswer addToObject(VKS&, const AddRequest& request) override;
+    void addToTray(VKS&) override { addTrayIcon(); }
+    ObjectAnswer findInObject(VKS&, const QString& name, const QString& sought) override;
+    ObjectAnswer replaceInObject(VKS&, const QString& name, const QString& find, const QString& replacement) override;
+    ObjectAnswer savePicture(VKS&, const QString& name, const QString& file) override;
 
     // ---- registry and names
     bool alive(ObjId id) const { return records_.contains(id); }

@@ -20,5 +20,15 @@ void ObjectModel::setWindowBackground(VKS&, qint32) {}
 void ObjectModel::setMousePointer(VKS&, int, const QString&) {}
 QString ObjectModel::clipboardText(VKS&) { return clipboard_; }
 void ObjectModel::setClipboardText(VKS&, const QString& text) { clipboard_ = text; }
+ObjectAnswer ObjectModel::addToObject(VKS& engine, const AddRequest& request) {
+    engine.reportError(104, Icon::Warning, request.objectName);
+    return ObjectAnswer::NoObject;
+}
+void ObjectModel::addToTray(VKS&) {}
+ObjectAnswer ObjectModel::findInObject(VKS&, const QString&, const QString&) { return ObjectAnswer::NoObject; }
+ObjectAnswer ObjectModel::replaceInObject(VKS&, const QString&, const QString&, const QString&) {
+    return ObjectAnswer::NoObject;
+}
+ObjectAnswer ObjectModel::savePicture(VKS&, const QString&, const QString&) { return ObjectAnswer::NoObject; }
 
 }  // namespace vks

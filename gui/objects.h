@@ -5,6 +5,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "gui/object_requests.h"
+
 namespace vks {
 
 class VKS;
@@ -44,6 +46,21 @@ public:
     // The clipboard's text.
     virtual QString clipboardText(VKS& engine);
     virtual void setClipboardText(VKS& engine, const QString& text);
+
+    // 追加: adds to the object; reports message 104 itself when there is no such object.
+    virtual ObjectAnswer addToObject(VKS& engine, const AddRequest& request);
+    // 追加 to "タスクトレイ": the current window's icon in the notification area.
+    virtual void addToTray(VKS& engine);
+    // 検索 in an object, found quietly: a list box selects the first item that
+    // begins with the text (ignoring case) or clears its selection; a text box
+    // opens the find dialog; a browser opens its search page.
+    virtual ObjectAnswer findInObject(VKS& engine, const QString& name, const QString& sought);
+    // 置き換え: the replace dialog on a text box, found quietly.
+    virtual ObjectAnswer replaceInObject(VKS& engine, const QString& name, const QString& find,
+                                         const QString& replacement);
+    // 保存 of a window, picture box or image (found quietly) as a picture file;
+    // NoObject or OtherKind let the command save the name's value as text.
+    virtual ObjectAnswer savePicture(VKS& engine, const QString& name, const QString& file);
 
 private:
     QString clipboard_;

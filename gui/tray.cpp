@@ -1,7 +1,7 @@
 // The program's icon in the notification area (タスクトレイ): added by 追加,
 // changed through its words アイコン and 説明, showing a message in a balloon
 // (バルーン), removed by 消す and when the run ends.
-#include "commands/object_hooks.h"
+#include "gui/object_requests.h"
 #include "engine/vks.h"
 #include "gui/gui_objects.h"
 #include "language/lists.h"
@@ -58,16 +58,5 @@ QString GuiObjects::trayProperty(bool read, const QString& word, const QString& 
     if (tray_.shown && alive(tray_.window)) backend_->showTrayIcon(tray_.window, tray_.picture, tray_.tip);
     return QString();
 }
-
-namespace {
-
-[[maybe_unused]] const bool installed = [] {
-    ObjectHooks::addTrayIcon = [](VKS& e) {
-        if (GuiObjects* g = guiObjects(e)) g->addTrayIcon();
-    };
-    return true;
-}();
-
-}  // namespace
 
 }  // namespace vks::gui

@@ -6,11 +6,10 @@
 #include <QVarLengthArray>
 
 #include "engine/vks.h"
+#include "language/call.h"
 #include "language/numbers.h"
 
 namespace vks {
-
-using CallValues = QVarLengthArray<Value, 4>;
 
 // The evaluated arguments of the call being run (e.functionArgText), at most 64,
 // each as splitFuncArgs would give it once written as text.

@@ -1,9 +1,8 @@
 // Commands that change where the line walk goes (繰り返, 抜ける, 飛べ, 分岐, もし
-// through 命令) return a Completion; the command table's handlers return
-// nothing, so the completion rides back in VKS::control().handlerCompletion, which the
-// statement runner takes as soon as the handler returns.
+// through 命令) return a Completion, which goes back in the call.
 #pragma once
 #include "engine/vks.h"
+#include "language/call.h"
 #include "language/completion.h"
 
 namespace vks {
@@ -11,8 +10,8 @@ namespace vks {
 using FlowHandler = Completion (*)(VKS&);
 
 template <FlowHandler F>
-void runFlowCommand(VKS& e) {
-    e.control().handlerCompletion = F(e);
+void runFlowCommand(Call& call) {
+    call.completion = F(call.engine);
 }
 
 }  // namespace vks

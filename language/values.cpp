@@ -324,17 +324,8 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
         if (it != tableWords.constEnd()) return *it;
     }
     if (p.function) {
-        functionArgText = p.args;
-        // The outer call's arguments are pending again once this call is done, however it ends.
-        struct Restore {
-            PendingArguments outer = pendingArguments;
-            ~Restore() { pendingArguments = outer; }
-        } restore;
-        if (!p.args.isEmpty()) {
-            if (!p.argsPlan) p.argsPlan = plans().arguments->get(p.args, buildArgumentsPlan);
-            pendingArguments = {this, p.args.constData(), p.args.size(), p.argsPlan.get()};
-        }
-        return callFunction(*p.function);
+        if (!p.args.isEmpty() && !p.argsPlan) p.argsPlan = plans().arguments->get(p.args, buildArgumentsPlan);
+        return callFunction(*p.function, p.args, p.argsPlan.get());
     } else if (p.constantTable) {
         return tableValue(205, p.name);
     }
@@ -522,19 +513,52 @@ QString VKS::evalList(const QString& text, bool evaluate) {
     return pieces.join(u',');
 }
 
-QString VKS::callFunction(const VerbEntry& e) {
-    functionResult.clear();
-    if (e.handler) {
-        try {
-            e.handler(*this);
-        } catch (...) {
-            functionResult.clear();  // a failed function gives empty text
-            reportHandlerFailure(*this, e.name, std::current_exception());
-        }
+QString VKS::callFunction(const VerbEntry& e, const QString& args, const ArgumentsPlan* plan) {
+    if (!e.handler) return QString();
+    Call call(*this, stmt, args, plan);
+    try {
+        e.handler(call);
+    } catch (...) {
+        reportHandlerFailure(*this, e.name, std::current_exception());
+        return QString();  // a failed function gives empty text
     }
-    QString result = std::move(functionResult);
-    functionResult.clear();
-    return result;
+    return std::move(call.result);
+}
+
+void runEngineHandler(Call& call, void (*handler)(VKS&)) {
+    VKS& e = call.engine;
+    // The call's inputs go where such a handler reads them, and come back out
+    // however it ends: an outer call's arguments are pending again afterwards.
+    struct Restore {
+        VKS& e;
+        QString args;
+        PendingArguments pending = pendingArguments;
+        ~Restore() {
+            e.functionArgText = std::move(args);
+            pendingArguments = pending;
+        }
+    } restore{e, std::exchange(e.functionArgText, call.argumentText)};
+    pendingArguments = call.argumentsPlan ? PendingArguments{&e, call.argumentText.constData(), call.argumentText.size(),
+                                                             call.argumentsPlan}
+                                          : PendingArguments{};
+    e.functionResult.clear();
+    handler(e);
+    call.result = std::move(e.functionResult);
+    e.functionResult.clear();
+    call.completion = std::exchange(e.control().handlerCompletion, Completion());
+}
+
+CallValues Call::values() const {
+    std::shared_ptr<const ArgumentsPlan> kept;  // alive while evaluation adds plans
+    const ArgumentsPlan* plan = argumentsPlan;
+    if (!plan) {
+        kept = engine.plans().arguments->get(argumentText, buildArgumentsPlan);
+        plan = kept.get();
+    }
+    const qsizetype n = std::min(plan->pieces.size(), qsizetype(64));
+    CallValues values;
+    for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(engine, *plan, i));
+    return values;
 }
 
 QString VKS::evalWithTable(int table, const QString& text) {

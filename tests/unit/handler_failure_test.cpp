@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/vks.h"
+#include "language/call.h"
 #include "language/variables.h"
 #include "strings_recording_frontend.h"
 
@@ -23,12 +24,12 @@ TEST_F(HandlerFailure, CommandFailureIsReportedWithItsCauseAndTheRunGoesOn) {
         Handler handler;
         const char16_t* cause;
     } cases[] = {
-        {[](VKS&) { throw std::runtime_error("disk on fire"); }, u"disk on fire"},
-        {[](VKS&) { throw std::bad_alloc(); }, u"メモリが足りません"},
-        {[](VKS&) { throw 42; }, u"原因不明の失敗です"},
+        {[](Call&) { throw std::runtime_error("disk on fire"); }, u"disk on fire"},
+        {[](Call&) { throw std::bad_alloc(); }, u"メモリが足りません"},
+        {[](Call&) { throw 42; }, u"原因不明の失敗です"},
         // A failure after the handler asked for a jump: the line ends where it failed.
-        {[](VKS& e) {
-             e.control().handlerCompletion = Completion::jumpAfter(100);
+        {[](Call& call) {
+             call.completion = Completion::jumpAfter(100);
              throw std::runtime_error("late");
          },
          u"late"},
@@ -44,18 +45,17 @@ TEST_F(HandlerFailure, CommandFailureIsReportedWithItsCauseAndTheRunGoesOn) {
             << ui.errors[0].toStdString();
         EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("［1行目"))) << ui.errors[0].toStdString();
         EXPECT_EQ(variableText(engine, QStringLiteral("Ａ")), QStringLiteral("1"));
-        EXPECT_TRUE(engine.control().handlerCompletion.normal());
     }
 }
 
 TEST_F(HandlerFailure, FunctionFailureIsReportedAndGivesEmptyText) {
     VerbEntry broken;
     broken.name = QStringLiteral("壊れた関数");
-    broken.handler = [](VKS& e) {
-        e.functionResult = QStringLiteral("half done");
+    broken.handler = [](Call& call) {
+        call.result = QStringLiteral("half done");
         throw std::out_of_range("index 7");
     };
-    EXPECT_EQ(engine.callFunction(broken), u"");
+    EXPECT_EQ(engine.callFunction(broken, QString(), nullptr), u"");
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].startsWith(QStringLiteral("「壊れた関数」を実行できませんでした。\r\nindex 7")))
         << ui.errors[0].toStdString();

@@ -1,6 +1,4 @@
-// The object side of 追加, 検索, 置き換え and 保存: installed into the
-// commands' hooks when the object model is linked in.
-#include "commands/object_hooks.h"
+// The object side of 追加, 検索, 置き換え and 保存.
 #include "engine/vks.h"
 #include "media/drawing.h"
 #include "gui/extended_words.h"
@@ -46,12 +44,10 @@ void addToText(Backend& b, ObjId id, Kind kind, const QString& item) {
     b.set(id, Prop::Text, text + item);
 }
 
-ObjectAnswer addToObject(VKS& e, const AddRequest& request) {
-    GuiObjects* g = guiObjects(e);
-    if (!g) {
-        e.reportError(104, Icon::Warning, request.objectName);
-        return ObjectAnswer::NoObject;
-    }
+}  // namespace
+
+ObjectAnswer GuiObjects::addToObject(VKS&, const AddRequest& request) {
+    GuiObjects* g = this;
     const ObjId id = g->findObject(request.objectName, false);
     const ObjectRecord* r = g->record(id);
     if (!r) return ObjectAnswer::NoObject;
@@ -68,9 +64,8 @@ ObjectAnswer addToObject(VKS& e, const AddRequest& request) {
     return ObjectAnswer::Done;
 }
 
-ObjectAnswer findInObject(VKS& e, const QString& name, const QString& sought) {
-    GuiObjects* g = guiObjects(e);
-    if (!g) return ObjectAnswer::NoObject;
+ObjectAnswer GuiObjects::findInObject(VKS&, const QString& name, const QString& sought) {
+    GuiObjects* g = this;
     const ObjId id = g->findObject(name, true);
     const ObjectRecord* r = g->record(id);
     if (!r) return ObjectAnswer::NoObject;
@@ -97,9 +92,8 @@ ObjectAnswer findInObject(VKS& e, const QString& name, const QString& sought) {
     return ObjectAnswer::OtherKind;
 }
 
-ObjectAnswer replaceInObject(VKS& e, const QString& name, const QString& find, const QString& replacement) {
-    GuiObjects* g = guiObjects(e);
-    if (!g) return ObjectAnswer::NoObject;
+ObjectAnswer GuiObjects::replaceInObject(VKS&, const QString& name, const QString& find, const QString& replacement) {
+    GuiObjects* g = this;
     const ObjId id = g->findObject(name, true);
     const ObjectRecord* r = g->record(id);
     if (!r) return ObjectAnswer::NoObject;
@@ -108,9 +102,8 @@ ObjectAnswer replaceInObject(VKS& e, const QString& name, const QString& find, c
     return ObjectAnswer::Done;
 }
 
-ObjectAnswer savePicture(VKS& e, const QString& name, const QString& file) {
-    GuiObjects* g = guiObjects(e);
-    if (!g) return ObjectAnswer::NoObject;
+ObjectAnswer GuiObjects::savePicture(VKS&, const QString& name, const QString& file) {
+    GuiObjects* g = this;
     // Looked up without side effects: most texts saved are no object at all.
     const ObjId id = g->lookUp(name);
     const ObjectRecord* r = g->record(id);
@@ -118,17 +111,8 @@ ObjectAnswer savePicture(VKS& e, const QString& name, const QString& file) {
     if (r->kind != Kind::Window && r->kind != Kind::Picture && r->kind != Kind::Image) return ObjectAnswer::OtherKind;
     // A picture that cannot be written is passed over without a message.
     const QString path = toNativePath(file);
-    if (!path.isEmpty()) draw::saveDrawing(e, id, path);
+    if (!path.isEmpty()) draw::saveDrawing(e_, id, path);
     return ObjectAnswer::Done;
 }
 
-[[maybe_unused]] const bool installed = [] {
-    ObjectHooks::addToObject = addToObject;
-    ObjectHooks::findInObject = findInObject;
-    ObjectHooks::replaceInObject = replaceInObject;
-    ObjectHooks::savePicture = savePicture;
-    return true;
-}();
-
-}  // namespace
 }  // namespace vks::gui
