@@ -48,12 +48,13 @@ bool libraryReady(VKS& e) {
     return false;
 }
 
-void commandPack(VKS& e) {
+void commandPack(Call& c) {
+    VKS& e = c.engine;
     QString optionSlot = QStringLiteral("で");
     QString fromSlot = QStringLiteral("から");
-    extractArgs(e.stmt, {&optionSlot, &fromSlot});
-    const QString filesText = e.evalArg(e.stmt.arg1);
-    const QString archive = e.evalArg(e.stmt.arg2);
+    extractArgs(c.statement, {&optionSlot, &fromSlot});
+    const QString filesText = e.evalArg(c.statement.arg1);
+    const QString archive = e.evalArg(c.statement.arg2);
     const QString base = fromSlot.isEmpty() ? QString() : e.evalArg(fromSlot);
     const ArchiveKind kind = archiveKindOf(archive);
     if (kind == ArchiveKind::Unknown) {
@@ -103,11 +104,12 @@ void commandPack(VKS& e) {
 }
 VKS_COMMAND(405, commandPack);
 
-void commandUnpack(VKS& e) {
+void commandUnpack(Call& c) {
+    VKS& e = c.engine;
     QString optionSlot = QStringLiteral("で");
-    extractArgs(e.stmt, {&optionSlot});
-    const QString archive = e.evalArg(e.stmt.arg1);
-    const QString folder = e.evalArg(e.stmt.arg2);
+    extractArgs(c.statement, {&optionSlot});
+    const QString archive = e.evalArg(c.statement.arg1);
+    const QString folder = e.evalArg(c.statement.arg2);
     const ArchiveKind kind = archiveKindOf(archive);
     if (kind == ArchiveKind::Unknown) {
         e.reportError(206, Icon::Error);

@@ -19,12 +19,13 @@ bool namesWindow(const QString& subject) {
     return false;
 }
 
-void commandShow(VKS& e) {
-    QString subject = e.stmt.arg1;
-    if (subject.isEmpty()) subject = extractArg(e.stmt, QStringLiteral("と"));
-    e.stmt.arg3 = QStringLiteral("で");
-    extractArgs(e.stmt, {&e.stmt.arg3});
-    const QString style = e.stmt.arg3;
+void commandShow(Call& c) {
+    VKS& e = c.engine;
+    QString subject = c.statement.arg1;
+    if (subject.isEmpty()) subject = extractArg(c.statement, QStringLiteral("と"));
+    c.statement.arg3 = QStringLiteral("で");
+    extractArgs(c.statement, {&c.statement.arg3});
+    const QString style = c.statement.arg3;
     // A variable or function whose name begins like a window kind (ウィンドウ幅,
     // ウィンドウズフォルダ) is a value to show, not a window.
     const bool window = namesWindow(subject) && !variableText(e, subject) && !functionTable().find(subject);
@@ -35,7 +36,7 @@ void commandShow(VKS& e) {
         if (e.ui) e.ui->messageBox(message, e.settings().title, number);
         return;
     }
-    if (!e.objects->showWindow(e, subject, e.stmt.arg2 == u"常に手前", style == u"モーダル")) {
+    if (!e.objects->showWindow(e, subject, c.statement.arg2 == u"常に手前", style == u"モーダル")) {
         e.reportError(999, Icon::Error, QStringLiteral("ウィンドウ「%1」を表示できません。").arg(subject));
     }
 }

@@ -55,9 +55,10 @@ void penFrom(VKS& e, Target& t, const QString& from) {
 bool filled(const QString& how) { return how == u"塗りつぶ"; }
 
 // 100，50で円 / 10，10から…で円 / …で塗りつぶして円
-void commandEllipse(VKS& e) {
+void commandEllipse(Call& c) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で"), from = QStringLiteral("から"), how = QStringLiteral("して");
-    extractArgs(e.stmt, {&with, &from, &how});
+    extractArgs(c.statement, {&with, &from, &how});
     Target t = target(e);
     if (!t) return;
     const QList<double> size = numbers(e, with, 2);
@@ -69,9 +70,10 @@ void commandEllipse(VKS& e) {
 VKS_COMMAND(105, commandEllipse);
 
 // 200，100で線 / 10，10から200，100で線
-void commandLine(VKS& e) {
+void commandLine(Call& c) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で"), from = QStringLiteral("から");
-    extractArgs(e.stmt, {&with, &from});
+    extractArgs(c.statement, {&with, &from});
     Target t = target(e);
     if (!t) return;
     penFrom(e, t, from);
@@ -84,16 +86,17 @@ void commandLine(VKS& e) {
 VKS_COMMAND(106, commandLine);
 
 // 100，50で四角形 / 10，10から100，50で四角形 / …で塗りつぶして四角形 / 200，150へ四角形
-void commandBox(VKS& e) {
+void commandBox(Call& c) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で"), from = QStringLiteral("から"), how = QStringLiteral("して");
-    extractArgs(e.stmt, {&with, &from, &how});
+    extractArgs(c.statement, {&with, &from, &how});
     Target t = target(e);
     if (!t) return;
     penFrom(e, t, from);
     const QPointF p = t.pen();
     QPointF corner;
-    if (!trimLine(e.stmt.arg2).isEmpty()) {
-        const QList<double> v = numbers(e, e.stmt.arg2, 2);
+    if (!trimLine(c.statement.arg2).isEmpty()) {
+        const QList<double> v = numbers(e, c.statement.arg2, 2);
         corner = {v[0], v[1]};
     } else {
         const QList<double> v = numbers(e, with, 2);
@@ -106,14 +109,15 @@ void commandBox(VKS& e) {
 VKS_COMMAND(107, commandBox);
 
 // 「文字」を書く / 「文字」を赤で10，10へ書く
-void commandWrite(VKS& e) {
+void commandWrite(Call& c) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
-    const QString text = e.evalArg(e.stmt.arg1);
+    extractArgs(c.statement, {&with});
+    const QString text = e.evalArg(c.statement.arg1);
     Target t = target(e);
     if (!t) return;
     if (!trimLine(with).isEmpty()) e.settings().penColor = colorOf(e, with);
-    if (!trimLine(e.stmt.arg2).isEmpty()) setPosition(e, *t.d, e.stmt.arg2);
+    if (!trimLine(c.statement.arg2).isEmpty()) setPosition(e, *t.d, c.statement.arg2);
     t.r = t.d->g.record(t.id);
     if (!t.r) return;
     draw::TextStyle style;
@@ -141,15 +145,16 @@ draw::Surface* turtlePicture(Drawing& d) {
     return s;
 }
 
-void stamp(VKS& e, double fx, double fy, bool scaled) {
+void stamp(Call& c, double fx, double fy, bool scaled) {
+    VKS& e = c.engine;
     Target t = target(e);
     if (!t) return;
     draw::Surface* picture = turtlePicture(*t.d);
     if (!picture) return;
     const QSize size = picture->size();
     QPointF at;
-    if (!trimLine(e.stmt.arg2).isEmpty()) {
-        const QList<double> v = numbers(e, e.stmt.arg2, 2);
+    if (!trimLine(c.statement.arg2).isEmpty()) {
+        const QList<double> v = numbers(e, c.statement.arg2, 2);
         at = {v[0], v[1]};
     } else {
         at = t.pen() - QPointF(size.width() / 2.0, size.height() / 2.0);
@@ -159,28 +164,30 @@ void stamp(VKS& e, double fx, double fy, bool scaled) {
     t.d->changed(t.id);
 }
 
-void commandStamp(VKS& e) { stamp(e, 1, 1, false); }
+void commandStamp(Call& c) { stamp(c, 1, 1, false); }
 VKS_COMMAND(109, commandStamp);
 
 // 2，3で大きくスタンプ: scaled by x and y factors.
-void commandBigStamp(VKS& e) {
+void commandBigStamp(Call& c) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
+    extractArgs(c.statement, {&with});
     const QList<double> f = numbers(e, with, 2);
     // Factors beyond the size of any surface paint nothing more.
-    stamp(e, std::clamp(f[0], -1000.0, 1000.0), std::clamp(f[1], -1000.0, 1000.0), true);
+    stamp(c, std::clamp(f[0], -1000.0, 1000.0), std::clamp(f[1], -1000.0, 1000.0), true);
 }
 VKS_COMMAND(110, commandBigStamp);
 
 // 点 / 赤で点 / 10，20へ点 / 赤で10，20へ点 / 10，20で点
-void commandDot(VKS& e) {
+void commandDot(Call& c) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
+    extractArgs(c.statement, {&with});
     Target t = target(e);
     if (!t) return;
-    if (!trimLine(e.stmt.arg2).isEmpty()) {
+    if (!trimLine(c.statement.arg2).isEmpty()) {
         if (!trimLine(with).isEmpty()) e.settings().penColor = colorOf(e, with);
-        setPosition(e, *t.d, e.stmt.arg2);
+        setPosition(e, *t.d, c.statement.arg2);
     } else if (!trimLine(with).isEmpty()) {
         setPosition(e, *t.d, with);
     }
@@ -193,14 +200,15 @@ void commandDot(VKS& e) {
 VKS_COMMAND(111, commandDot);
 
 // 塗る / 赤で塗る / 青で10，20へ塗る: fills the area of the colour found there.
-void commandFill(VKS& e) {
+void commandFill(Call& c) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
+    extractArgs(c.statement, {&with});
     Target t = target(e);
     if (!t || t.r->kind == Kind::Printer) return;   // nothing to fill on paper
     QPoint at;
-    if (!trimLine(e.stmt.arg2).isEmpty()) {
-        const QList<double> v = numbers(e, e.stmt.arg2, 2);
+    if (!trimLine(c.statement.arg2).isEmpty()) {
+        const QList<double> v = numbers(e, c.statement.arg2, 2);
         at = QPoint(toInt32(v[0]), toInt32(v[1]));
     } else {
         at = QPoint(toInt32(roundHalfEven(t.r->drawX)), toInt32(roundHalfEven(t.r->drawY)));
@@ -251,8 +259,9 @@ void clearItems(Drawing& d, ObjId id, const gui::ObjectRecord& r) {
 }
 
 // クリア / 乱数をクリア / エラーをクリア / リスト1をクリア
-void commandClear(VKS& e) {
-    const QString what = trimLine(e.stmt.arg1);
+void commandClear(Call& c) {
+    VKS& e = c.engine;
+    const QString what = trimLine(c.statement.arg1);
     if (what == u"乱数") {
         reseedRandom();
         return;

@@ -17,12 +17,13 @@ void reportAssociationFailure(VKS& e, const QString& extension, const QString& r
                   QStringLiteral("「%1」の関連づけを変更できません。\r\n%2").arg(extension, reason), extension, 999);
 }
 
-void commandAssociate(VKS& e) {
+void commandAssociate(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
     QString descriptionSlot = QStringLiteral("として"), iconSlot = QStringLiteral("で");
-    extractArgs(e.stmt, {&descriptionSlot, &iconSlot});
-    const QString extensionText = e.stmt.arg1;
-    const QString commandText = e.stmt.arg2;
+    extractArgs(c.statement, {&descriptionSlot, &iconSlot});
+    const QString extensionText = c.statement.arg1;
+    const QString commandText = c.statement.arg2;
     QString extension = e.evalArg(extensionText);
     while (extension.startsWith(u'.')) extension.remove(0, 1);
     const QString command = e.evalArg(commandText);

@@ -19,11 +19,12 @@ void reportStartFailure(VKS& e, const QString& what, const QString& reason) {
 }
 
 // The command line of 起動: the application names of table 203 stand for their programs.
-bool plan(VKS& e, LaunchPlan* launch, QString* commandLine) {
+bool plan(Call& c, LaunchPlan* launch, QString* commandLine) {
+    VKS& e = c.engine;
     if (!e.gate()) return false;
     QString styleSlot = QStringLiteral("で");
-    extractArgs(e.stmt, {&styleSlot});
-    const QString programText = e.stmt.arg1;
+    extractArgs(c.statement, {&styleSlot});
+    const QString programText = c.statement.arg1;
     *commandLine = e.evalWithTable(203, programText);
     switch (planLaunch(*commandLine, launch)) {
     case LaunchFailure::None: return true;
@@ -34,10 +35,11 @@ bool plan(VKS& e, LaunchPlan* launch, QString* commandLine) {
 }
 
 // 起動: starts the program; the answer is its task (process) number.
-void commandStart(VKS& e) {
+void commandStart(Call& c) {
+    VKS& e = c.engine;
     LaunchPlan launch;
     QString commandLine;
-    if (!plan(e, &launch, &commandLine)) return;
+    if (!plan(c, &launch, &commandLine)) return;
     int err = 0;
     const qint64 pid = startDetached(launch, &err);
     if (pid == 0) {
@@ -50,10 +52,11 @@ VKS_COMMAND(4, commandStart);
 
 // 起動して待: starts the program and waits until it ends, letting events run;
 // a stop request ends the wait and leaves the program running.
-void commandStartAndWait(VKS& e) {
+void commandStartAndWait(Call& c) {
+    VKS& e = c.engine;
     LaunchPlan launch;
     QString commandLine;
-    if (!plan(e, &launch, &commandLine)) return;
+    if (!plan(c, &launch, &commandLine)) return;
     auto* process = new QProcess;
     process->setProgram(launch.program);
     process->setArguments(launch.arguments);
@@ -81,9 +84,10 @@ bool isAddress(const QString& text) {
 }
 
 // 開け: a document or an address, with the program the desktop chooses for it.
-void commandOpen(VKS& e) {
+void commandOpen(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
-    const QString targetText = e.stmt.arg1;
+    const QString targetText = c.statement.arg1;
     const QString target = e.evalArg(targetText);
     QString argument;
     if (isAddress(target)) {

@@ -83,8 +83,9 @@ bool protectedFromDeletion(const QString& native) {
            absolute == QDir::cleanPath(QDir::homePath());
 }
 
-void fileOperation(VKS& e, Operation op, const QString sourceText, QString destinationText) {
-    const QString verb = e.stmt.verb;
+void fileOperation(Call& c, Operation op, const QString sourceText, QString destinationText) {
+    VKS& e = c.engine;
+    const QString verb = c.statement.verb;
     if (!e.gate()) return;
     bool silent = verb.startsWith(kSoon) || verb.contains(u'２');
     if (destinationText.endsWith(kSoon)) {
@@ -172,19 +173,20 @@ void fileOperation(VKS& e, Operation op, const QString sourceText, QString desti
     }
 }
 
-void commandMove(VKS& e) { fileOperation(e, Operation::Move, e.stmt.arg1, e.stmt.arg2); }
+void commandMove(Call& c) { fileOperation(c, Operation::Move, c.statement.arg1, c.statement.arg2); }
 VKS_COMMAND(400, commandMove);
 
-void commandRename(VKS& e) { fileOperation(e, Operation::Rename, e.stmt.arg1, e.stmt.arg2); }
+void commandRename(Call& c) { fileOperation(c, Operation::Rename, c.statement.arg1, c.statement.arg2); }
 VKS_COMMAND(403, commandRename);
 
 // コピー: files, or with no destination a text to the clipboard.
-void commandCopy(VKS& e) {
-    if (!e.stmt.arg2.isEmpty()) {
-        fileOperation(e, Operation::Copy, e.stmt.arg1, e.stmt.arg2);
+void commandCopy(Call& c) {
+    VKS& e = c.engine;
+    if (!c.statement.arg2.isEmpty()) {
+        fileOperation(c, Operation::Copy, c.statement.arg1, c.statement.arg2);
         return;
     }
-    const QString textText = e.stmt.arg1;
+    const QString textText = c.statement.arg1;
     const QString text = e.evalArg(textText);
     e.objects->setClipboardText(e, text);
 }
@@ -229,9 +231,10 @@ void deleteSetting(VKS& e, const QString& rest) {
     if (changed && !ini.save()) e.reportError(39, Icon::Error);
 }
 
-void commandDelete(VKS& e) {
-    const QString raw = e.stmt.arg1;
-    const QString destination = e.stmt.arg2;
+void commandDelete(Call& c) {
+    VKS& e = c.engine;
+    const QString raw = c.statement.arg1;
+    const QString destination = c.statement.arg2;
     const QString head = raw.left(5).trimmed();
     if (head == u"フォルダ" && raw.size() > 5 && QChar(raw[4]).isSpace()) {
         if (e.gate()) deleteFolder(e, raw.mid(5));
@@ -251,16 +254,17 @@ void commandDelete(VKS& e) {
         removeFileTypeRegistration(e, e.evalArg(no > 0 ? raw.left(no - 1) : raw.chopped(4)));
         return;
     }
-    fileOperation(e, Operation::Delete, raw, destination);
+    fileOperation(c, Operation::Delete, raw, destination);
 }
 VKS_COMMAND(402, commandDelete);
 
 // ファイル属性変更: read-only or writable; the other attributes have no
 // counterpart on this system and are left as they are.
-void commandSetAttributes(VKS& e) {
+void commandSetAttributes(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
-    const QString fileText = e.stmt.arg1;
-    const QString attributeText = e.stmt.arg2;
+    const QString fileText = c.statement.arg1;
+    const QString attributeText = c.statement.arg2;
     int bits = 0;
     if (attributeText != u"0") {
         const QString value = e.evalWithTable(204, attributeText);
@@ -285,10 +289,11 @@ VKS_COMMAND(404, commandSetAttributes);
 // below it, into the same place under the destination folder, unless the copy
 // there is as new as the original. Folders are made as needed; a destination
 // inside the source is not copied into itself; files that fail are skipped.
-void commandBackup(VKS& e) {
+void commandBackup(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
-    const QString sourceText = e.stmt.arg1;
-    const QString destinationText = e.stmt.arg2;
+    const QString sourceText = c.statement.arg1;
+    const QString destinationText = c.statement.arg2;
     const QString source = e.evalArg(sourceText);
     const QString destination = addBackslash(e.evalArg(destinationText));
     const QString sourceNative = toNativePath(source);

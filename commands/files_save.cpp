@@ -54,12 +54,13 @@ void reportUnknownEncoding(VKS& e, const QString& file, const QString& word) {
     reportWriteFailure(e, WriteFailure::Other, file, QStringLiteral("「%1」という形式では書き込めません。").arg(word));
 }
 
-void commandSave(VKS& e) {
+void commandSave(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
     QString formSlot = QStringLiteral("で");
-    extractArgs(e.stmt, {&formSlot});
-    const QString dataText = e.stmt.arg1;
-    const QString fileText = e.stmt.arg2;
+    extractArgs(c.statement, {&formSlot});
+    const QString dataText = c.statement.arg1;
+    const QString fileText = c.statement.arg2;
     const QString file = e.evalArg(fileText);
     if (e.objects->savePicture(e, dataText, file) == ObjectAnswer::Done) return;
     QString data = e.evalArg(dataText);
@@ -190,12 +191,13 @@ void insertAfterLine(VKS& e, const QString& file, qint64 n, const QString& text,
     reportWriteFailure(e, writeFileBytes(result, file, &reason), file, reason);
 }
 
-void commandAppendSave(VKS& e) {
+void commandAppendSave(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
     QString formSlot = QStringLiteral("で");
-    extractArgs(e.stmt, {&formSlot});
-    const QString dataText = e.stmt.arg1;
-    const QString target = e.stmt.arg2;
+    extractArgs(c.statement, {&formSlot});
+    const QString dataText = c.statement.arg1;
+    const QString target = c.statement.arg2;
     QString data = e.evalArg(dataText);
     QString fileText = target, position;
     const qsizetype no = findLastOutside(target, u"の", kOperatorBrackets);
@@ -240,10 +242,11 @@ void commandAppendSave(VKS& e) {
 }
 VKS_COMMAND(14, commandAppendSave);
 
-void commandRestore(VKS& e) {
+void commandRestore(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
-    const QString textText = e.stmt.arg1;
-    const QString fileText = e.stmt.arg2;
+    const QString textText = c.statement.arg1;
+    const QString fileText = c.statement.arg2;
     const QString text = e.evalArg(textText);
     const QString file = e.evalArg(fileText);
     base64ToFile(e, text, file);

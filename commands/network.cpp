@@ -229,11 +229,12 @@ void ftpDownload(VKS& e, const QString& remoteText, const QString& folder) {
     }
 }
 
-void commandDownload(VKS& e) {
+void commandDownload(Call& c) {
+    VKS& e = c.engine;
     QString withSlot = QStringLiteral("で");
-    extractArgs(e.stmt, {&withSlot});
-    const QString remote = e.evalArg(e.stmt.arg1);
-    const QString local = e.evalArg(e.stmt.arg2);
+    extractArgs(c.statement, {&withSlot});
+    const QString remote = e.evalArg(c.statement.arg1);
+    const QString local = e.evalArg(c.statement.arg2);
     if (!e.gate()) return;
     const QString head = remote.trimmed().left(6).toLower();
     if (head.startsWith(QStringLiteral("http:")) || head == u"https:") httpDownload(e, remote, local);
@@ -241,11 +242,12 @@ void commandDownload(VKS& e) {
 }
 VKS_COMMAND(407, commandDownload);
 
-void commandUpload(VKS& e) {
+void commandUpload(Call& c) {
+    VKS& e = c.engine;
     QString withSlot = QStringLiteral("で");
-    extractArgs(e.stmt, {&withSlot});
-    const QString localText = e.evalArg(e.stmt.arg1);
-    const QString remoteFolder = e.evalArg(e.stmt.arg2);
+    extractArgs(c.statement, {&withSlot});
+    const QString localText = e.evalArg(c.statement.arg1);
+    const QString remoteFolder = e.evalArg(c.statement.arg2);
     const QString folder = folderOf(localText);
     const QString folderNative = folder.isEmpty() ? currentFolder() : toNativePath(folder);
     QStringList names;

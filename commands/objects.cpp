@@ -27,10 +27,11 @@ QString stripBrackets(const QString& text) {
 }
 
 // A shortcut: a desktop entry that starts the target, written in one go.
-void makeShortcut(VKS& e, const QString& source) {
+void makeShortcut(Call& c, const QString& source) {
+    VKS& e = c.engine;
     QString arguments = QStringLiteral("で");
-    extractArgs(e.stmt, {&arguments});
-    QString path = e.evalArg(e.stmt.arg1.mid(7));
+    extractArgs(c.statement, {&arguments});
+    QString path = e.evalArg(c.statement.arg1.mid(7));
     if (!path.toLower().endsWith(QStringLiteral(".lnk"))) path += QStringLiteral(".lnk");
     const QString target = e.evalArg(source);
     const QString args = arguments.isEmpty() ? QString() : e.evalArg(arguments);
@@ -53,23 +54,24 @@ void makeShortcut(VKS& e, const QString& source) {
 }
 
 // 作る: objects and windows (with an alias by として or と), folders, shortcuts.
-void commandCreate(VKS& e) {
-    const QString first = e.stmt.arg1;
+void commandCreate(Call& c) {
+    VKS& e = c.engine;
+    const QString first = c.statement.arg1;
     if (first.startsWith(u"フォルダ")) {
         const QString folder = e.evalArg(first.mid(4));
         if (!folder.isEmpty() && e.gate()) QDir().mkpath(toNativePath(folder));
         return;
     }
-    const QString source = extractArg(e.stmt, QStringLiteral("の"));
-    if (e.stmt.arg1.startsWith(u"ショートカット")) {
-        makeShortcut(e, source);
+    const QString source = extractArg(c.statement, QStringLiteral("の"));
+    if (c.statement.arg1.startsWith(u"ショートカット")) {
+        makeShortcut(c, source);
         return;
     }
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    QString alias = extractArg(e.stmt, QStringLiteral("として"));
-    if (alias.isEmpty()) alias = stripBrackets(extractArg(e.stmt, QStringLiteral("と")));
-    const ObjId id = g->createObjectByName(e.stmt.arg1, true);
+    QString alias = extractArg(c.statement, QStringLiteral("として"));
+    if (alias.isEmpty()) alias = stripBrackets(extractArg(c.statement, QStringLiteral("と")));
+    const ObjId id = g->createObjectByName(c.statement.arg1, true);
     if (!alias.isEmpty() && id && !g->addAlias(g->lastObject() ? g->lastObject() : id, alias))
         e.reportError(alias + QStringLiteral("は、すでに使われています。"), Icon::Error);
     g->backend().processEvents();
@@ -77,10 +79,11 @@ void commandCreate(VKS& e) {
 VKS_COMMAND(3, commandCreate);
 
 // 消す: an object, or entry N of a list ("リスト1の3を消す").
-void commandDelete(VKS& e) {
+void commandDelete(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    const QString text = e.stmt.arg1;
+    const QString text = c.statement.arg1;
     QString name = text, item;
     GuiObjects::splitAtNo(text, &name, &item);
     if (name == u"タスクトレイ") {
@@ -98,22 +101,27 @@ void commandDelete(VKS& e) {
 VKS_COMMAND(23, commandDelete);
 
 // 使う: find the object, or make it without showing it.
-void commandUse(VKS& e) {
+void commandUse(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    if (!g->findObject(e.stmt.arg1, true)) g->createObjectByName(e.stmt.arg1, false);
+    if (!g->findObject(c.statement.arg1, true)) g->createObjectByName(c.statement.arg1, false);
 }
 VKS_COMMAND(9, commandUse);
 
 // 変え: "OBJECT の WORD を VALUE に変え" sets the word, also words that cannot be read.
-void commandChange(VKS& e) { e.writeProperty(e.stmt.arg1, e.stmt.arg2); }
+void commandChange(Call& c) {
+    VKS& e = c.engine;
+    e.writeProperty(c.statement.arg1, c.statement.arg2);
+}
 VKS_COMMAND(8, commandChange);
 
 // 閉じる: the window named, or the active window.
-void commandClose(VKS& e) {
+void commandClose(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    const ObjId id = e.stmt.arg1.isEmpty() ? g->backend().activeWindow() : g->findObject(e.stmt.arg1, false);
+    const ObjId id = c.statement.arg1.isEmpty() ? g->backend().activeWindow() : g->findObject(c.statement.arg1, false);
     if (id) g->closeObject(id, true);
     g->backend().processEvents();
 }
@@ -156,24 +164,26 @@ Activated activateTarget(VKS& e, GuiObjects& g, const QString& target, bool byPr
 }
 
 // アクティブ: bring the window with that title to the front.
-void commandActivate(VKS& e) {
+void commandActivate(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    activateTarget(e, *g, e.evalArg(e.stmt.arg1), false);
+    activateTarget(e, *g, e.evalArg(c.statement.arg1), false);
 }
 VKS_COMMAND(22, commandActivate);
 
 // 入力: keystrokes to the active window (or the window titled by the に argument).
-void commandSendKeys(VKS& e) {
+void commandSendKeys(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    const QString keys = e.evalArg(e.stmt.arg1);
+    const QString keys = e.evalArg(c.statement.arg1);
     QList<gui::UiEvent> events;
     if (!gui::parseSendKeys(keys, &events)) return;
     Activated target = Activated::None;
-    if (!e.stmt.arg2.isEmpty()) {
+    if (!c.statement.arg2.isEmpty()) {
         g->backend().processEvents();
-        const QString name = e.evalArg(e.stmt.arg2);
+        const QString name = e.evalArg(c.statement.arg2);
         bool number = false;
         name.toLongLong(&number);
         target = activateTarget(e, *g, name, number);
@@ -191,86 +201,96 @@ VKS_COMMAND(20, commandSendKeys);
 
 // ---------------------------------------------------------------- one-object commands
 
-void commandFocus(VKS& e) {
+void commandFocus(Call& c) {
+    VKS& e = c.engine;
     if (GuiObjects* g = gui::guiObjects(e)) {
-        if (const ObjId id = g->findObject(e.stmt.arg2, false)) g->backend().focus(id);
+        if (const ObjId id = g->findObject(c.statement.arg2, false)) g->backend().focus(id);
     }
 }
 VKS_COMMAND(200, commandFocus);
 
-void commandToFront(VKS& e) {
+void commandToFront(Call& c) {
+    VKS& e = c.engine;
     if (GuiObjects* g = gui::guiObjects(e)) {
-        if (const ObjId id = g->findObject(e.stmt.arg1, true)) g->backend().raise(id);
+        if (const ObjId id = g->findObject(c.statement.arg1, true)) g->backend().raise(id);
     }
 }
 VKS_COMMAND(201, commandToFront);
 
-void commandToBack(VKS& e) {
+void commandToBack(Call& c) {
+    VKS& e = c.engine;
     if (GuiObjects* g = gui::guiObjects(e)) {
-        if (const ObjId id = g->findObject(e.stmt.arg1, true)) g->backend().lower(id);
+        if (const ObjId id = g->findObject(c.statement.arg1, true)) g->backend().lower(id);
     }
 }
 VKS_COMMAND(202, commandToBack);
 
-void commandRepaint(VKS& e) {
+void commandRepaint(Call& c) {
+    VKS& e = c.engine;
     if (GuiObjects* g = gui::guiObjects(e)) {
-        if (const ObjId id = g->findObject(e.stmt.arg1, false)) g->backend().repaint(id);
+        if (const ObjId id = g->findObject(c.statement.arg1, false)) g->backend().repaint(id);
     }
 }
 VKS_COMMAND(203, commandRepaint);
 
 // ついて: bare property words now mean this object's.
-void commandAbout(VKS& e) {
-    if (GuiObjects* g = gui::guiObjects(e)) g->setTopic(g->findObject(e.stmt.arg2, false), e.stmt.arg2);
+void commandAbout(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = gui::guiObjects(e)) g->setTopic(g->findObject(c.statement.arg2, false), c.statement.arg2);
 }
 VKS_COMMAND(204, commandAbout);
 
-void commandAboutEnd(VKS& e) {
+void commandAboutEnd(Call& c) {
+    VKS& e = c.engine;
     if (GuiObjects* g = gui::guiObjects(e)) g->setTopic(0, QString());
 }
 VKS_COMMAND(205, commandAboutEnd);
 
-void commandStartMove(VKS& e) {
+void commandStartMove(Call& c) {
+    VKS& e = c.engine;
     if (GuiObjects* g = gui::guiObjects(e)) {
-        if (const ObjId id = g->findObject(e.stmt.arg1, false)) g->backend().startMove(id);
+        if (const ObjId id = g->findObject(c.statement.arg1, false)) g->backend().startMove(id);
     }
 }
 VKS_COMMAND(207, commandStartMove);
 
 // 挿入: the text replaces the selection of a text or rich-text box (or goes in at the caret).
-void commandInsert(VKS& e) {
+void commandInsert(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    const ObjId id = g->findObject(e.stmt.arg2, true);
+    const ObjId id = g->findObject(c.statement.arg2, true);
     const gui::ObjectRecord* r = g->record(id);
     if (r && (r->kind == gui::Kind::Text || r->kind == gui::Kind::MultiText || r->kind == gui::Kind::RichText))
-        g->backend().set(id, Prop::SelText, e.evalArg(e.stmt.arg1));
+        g->backend().set(id, Prop::SelText, e.evalArg(c.statement.arg1));
 }
 VKS_COMMAND(208, commandInsert);
 
 // 手前: "常に手前" makes a window topmost; "常に手前にしない" ends it.
-void commandTopmost(VKS& e) {
+void commandTopmost(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    const bool on = e.stmt.arg2 == u"常";
-    const bool off = e.stmt.arg2 == u"常に手前";
+    const bool on = c.statement.arg2 == u"常";
+    const bool off = c.statement.arg2 == u"常に手前";
     if (!on && !off) return;
-    const ObjId id = g->findObject(e.stmt.arg1, false);
+    const ObjId id = g->findObject(c.statement.arg1, false);
     const gui::ObjectRecord* r = g->record(id);
     if (r && r->kind == gui::Kind::Window) g->backend().set(id, Prop::Topmost, on);
 }
 VKS_COMMAND(209, commandTopmost);
 
 // 戻: "元に戻す" undoes the last edit of a text box; a browser goes back ("戻る").
-void commandBack(VKS& e) {
+void commandBack(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = gui::guiObjects(e);
     if (!g) return;
-    const ObjId id = g->findObject(e.stmt.arg1, false);
+    const ObjId id = g->findObject(c.statement.arg1, false);
     const gui::ObjectRecord* r = g->record(id);
     if (!r) return;
     const bool text = r->kind == gui::Kind::Text || r->kind == gui::Kind::MultiText || r->kind == gui::Kind::RichText;
     // "元に戻す" undoes a text object's last edit; otherwise a browser goes back a page.
-    if (e.stmt.arg2 == u"元") {
+    if (c.statement.arg2 == u"元") {
         if (text) g->backend().undo(id);
     } else if (r->kind == gui::Kind::Browser) {
         g->backend().browserAction(id, gui::BrowserAction::Back);

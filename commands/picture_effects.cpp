@@ -67,12 +67,13 @@ private:
 };
 
 // The turns and flips, the system's own: the picture as the object shows it, mirrored.
-void flip(VKS& e, int code) {
+void flip(Call& c, int code) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString until = QStringLiteral("まで"), from = QStringLiteral("から"), with = QStringLiteral("で"), other = QStringLiteral("と");
-    extractArgs(e.stmt, {&until, &from, &with, &other});
-    const ObjId id = d->g.findObject(e.stmt.arg1, false);
+    extractArgs(c.statement, {&until, &from, &with, &other});
+    const ObjId id = d->g.findObject(c.statement.arg1, false);
     if (!id || !Drawing::hasSurfaceKind(d->g.record(id)->kind)) return;
     draw::Surface* s = d->flattened(id);
     if (!s) return;
@@ -89,12 +90,13 @@ void flip(VKS& e, int code) {
 
 // The pixel filters and 色反転: one handler, told its code. The filters are
 // EffectPic's; 色反転 is the system's own, yet needs EffectPic as they do.
-void filter(VKS& e, int code) {
+void filter(Call& c, int code) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d || !gui::systemPluginReady(d->g, kEffectPic)) return;
     QString until = QStringLiteral("まで"), from = QStringLiteral("から"), with = QStringLiteral("で"), other = QStringLiteral("と");
-    extractArgs(e.stmt, {&until, &from, &with, &other});
-    const ObjId id = d->g.findObject(e.stmt.arg1, false);
+    extractArgs(c.statement, {&until, &from, &with, &other});
+    const ObjId id = d->g.findObject(c.statement.arg1, false);
     if (!id || !Drawing::hasSurfaceKind(d->g.record(id)->kind)) return;
     // The region: the values of から and まで joined by ",", as a list.
     const QStringList region = splitList((from.isEmpty() ? QString() : e.evalArg(from)) + u',' +
@@ -105,7 +107,7 @@ void filter(VKS& e, int code) {
         e.reportError(36, Icon::Error);
         return;
     }
-    const QString object = trimLine(e.stmt.arg1);
+    const QString object = trimLine(c.statement.arg1);
     const QString given = valueText.isEmpty() ? QString()
                           : code == 629       ? QString::number(float(value), 'g', 9)
                           : code == 628       ? QString::number(toInt32(value))
@@ -128,7 +130,7 @@ void filter(VKS& e, int code) {
     }
     if (code == 628) {
         // 合成: the "と" picture over this one, into the destination (Arg2, else this one).
-        const QString destination = trimLine(e.stmt.arg2);
+        const QString destination = trimLine(c.statement.arg2);
         const ObjId second = d->g.findObject(other, true);
         const ObjId dest = destination.isEmpty() ? id : d->g.findObject(destination, true);
         if (!second || !dest || !Drawing::hasSurfaceKind(d->g.record(dest)->kind)) return;
@@ -152,49 +154,50 @@ void filter(VKS& e, int code) {
     }
 }
 
-void commandTurn180(VKS& e) { flip(e, 606); }
+void commandTurn180(Call& c) { flip(c, 606); }
 VKS_COMMAND(606, commandTurn180);
-void commandMirror(VKS& e) { flip(e, 607); }
+void commandMirror(Call& c) { flip(c, 607); }
 VKS_COMMAND(607, commandMirror);
-void commandFlip(VKS& e) { flip(e, 608); }
+void commandFlip(Call& c) { flip(c, 608); }
 VKS_COMMAND(608, commandFlip);
-void commandInvert(VKS& e) { filter(e, 609); }
+void commandInvert(Call& c) { filter(c, 609); }
 VKS_COMMAND(609, commandInvert);
-void commandGray(VKS& e) { filter(e, 620); }
+void commandGray(Call& c) { filter(c, 620); }
 VKS_COMMAND(620, commandGray);
-void commandMosaic(VKS& e) { filter(e, 621); }
+void commandMosaic(Call& c) { filter(c, 621); }
 VKS_COMMAND(621, commandMosaic);
-void commandContrast(VKS& e) { filter(e, 622); }
+void commandContrast(Call& c) { filter(c, 622); }
 VKS_COMMAND(622, commandContrast);
-void commandSepia(VKS& e) { filter(e, 623); }
+void commandSepia(Call& c) { filter(c, 623); }
 VKS_COMMAND(623, commandSepia);
-void commandBlur(VKS& e) { filter(e, 624); }
+void commandBlur(Call& c) { filter(c, 624); }
 VKS_COMMAND(624, commandBlur);
-void commandEmboss(VKS& e) { filter(e, 625); }
+void commandEmboss(Call& c) { filter(c, 625); }
 VKS_COMMAND(625, commandEmboss);
-void commandSolarize(VKS& e) { filter(e, 626); }
+void commandSolarize(Call& c) { filter(c, 626); }
 VKS_COMMAND(626, commandSolarize);
-void commandSharpen(VKS& e) { filter(e, 627); }
+void commandSharpen(Call& c) { filter(c, 627); }
 VKS_COMMAND(627, commandSharpen);
-void commandMix(VKS& e) { filter(e, 628); }
+void commandMix(Call& c) { filter(c, 628); }
 VKS_COMMAND(628, commandMix);
-void commandRotate(VKS& e) { filter(e, 629); }
+void commandRotate(Call& c) { filter(c, 629); }
 VKS_COMMAND(629, commandRotate);
 
 // The transitions, EffectVisual's: the object (Arg1) goes over from what it
 // shows to the second object's picture (Arg2). The window stays responsive
 // meanwhile, and a stop ends it at once.
-void transition(VKS& e, int code) {
+void transition(Call& c, int code) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
+    extractArgs(c.statement, {&with});
     const bool fade = code == 604 || code == 605;
     if (fade && trimLine(with).isEmpty()) {
         e.reportError(QStringLiteral("速度を指定してください"), Icon::Information);
         return;
     }
-    const QString secondName = trimLine(e.stmt.arg2), object = trimLine(e.stmt.arg1);
+    const QString secondName = trimLine(c.statement.arg2), object = trimLine(c.statement.arg1);
     const ObjId second = secondName.isEmpty() ? 0 : d->g.findObject(secondName, true);
     const ObjId id = d->g.findObject(object, code == 612 || code == 613);
     if (!id || !Drawing::hasSurfaceKind(d->g.record(id)->kind)) return;
@@ -215,17 +218,17 @@ void transition(VKS& e, int code) {
     gui::runSystemPlugin(d->g, kEffectVisual, verb, fields({secondArg, object, QStringLiteral("0"), QStringLiteral("0")}));
 }
 
-void commandFadeIn(VKS& e) { transition(e, 604); }
+void commandFadeIn(Call& c) { transition(c, 604); }
 VKS_COMMAND(604, commandFadeIn);
-void commandFadeOut(VKS& e) { transition(e, 605); }
+void commandFadeOut(Call& c) { transition(c, 605); }
 VKS_COMMAND(605, commandFadeOut);
-void commandStripeIn(VKS& e) { transition(e, 610); }
+void commandStripeIn(Call& c) { transition(c, 610); }
 VKS_COMMAND(610, commandStripeIn);
-void commandStripeOut(VKS& e) { transition(e, 611); }
+void commandStripeOut(Call& c) { transition(c, 611); }
 VKS_COMMAND(611, commandStripeOut);
-void commandRandomSlide(VKS& e) { transition(e, 612); }
+void commandRandomSlide(Call& c) { transition(c, 612); }
 VKS_COMMAND(612, commandRandomSlide);
-void commandRandomDots(VKS& e) { transition(e, 613); }
+void commandRandomDots(Call& c) { transition(c, 613); }
 VKS_COMMAND(613, commandRandomDots);
 
 // "OBJECT" or "OBJECTのx，y" or "OBJECTのx，yからw，h": the object and its area.
@@ -293,14 +296,15 @@ void copyFromDesktop(VKS& e, Drawing& d, const QString& source, const QString& d
 }
 
 // ピクチャー1をピクチャー2に画像コピー / ピクチャー1の0，0から50，50をピクチャー2の10，10に画像コピー
-void commandCopyPicture(VKS& e) {
+void commandCopyPicture(Call& c) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
+    extractArgs(c.statement, {&with});
     quint32 rop = kPlainCopy;
     if (!trimLine(with).isEmpty()) rop = quint32(toInt32(toNumber(trimLine(with))));
-    const QString source = trimLine(e.stmt.arg1), dest = trimLine(e.stmt.arg2);
+    const QString source = trimLine(c.statement.arg1), dest = trimLine(c.statement.arg2);
     if (source == u"画面" || source == u"アクティブウィンドウ" || source == u"クリップボード") {
         copyFromDesktop(e, *d, source, dest);
         return;
@@ -336,14 +340,15 @@ VKS_COMMAND(601, commandCopyPicture);
 
 // 背景と人物＝10，20を透過処理してピクチャー1で: the layers over the base, each
 // without the colour of its top-left pixel.
-void commandLayers(VKS& e) {
+void commandLayers(Call& c) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
+    extractArgs(c.statement, {&with});
     const ObjId target = d->g.findObject(with, true);
     if (!target || !Drawing::hasSurfaceKind(d->g.record(target)->kind)) return;
-    const QStringList pieces = e.stmt.arg1.split(u'と');
+    const QStringList pieces = c.statement.arg1.split(u'と');
     draw::Surface* out = d->flattened(target);
     if (!out) return;
     for (qsizetype i = 0; i < pieces.size(); ++i) {

@@ -24,9 +24,10 @@ bool looksLikePlugin(const QByteArray& bytes) {
            bytes.contains(QByteArrayLiteral("vakusu_plugin_find\0"));
 }
 
-void commandInstallPlugin(VKS& e) {
+void commandInstallPlugin(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
-    const QString given = e.evalArg(e.stmt.arg1).trimmed();
+    const QString given = e.evalArg(c.statement.arg1).trimmed();
     QString path = toNativePath(given);
     // A Windows library name stands for the library of the same name here.
     const QString lower = path.toLower();

@@ -9,26 +9,30 @@ void requestPower(VKS&, PowerAction action) { powerControl().request(action); }
 
 namespace {
 
-bool namesTheSystem(const VKS& e) { return e.stmt.arg1 == u"ウィンドウズ"; }
+bool namesTheSystem(const Call& c) { return c.statement.arg1 == u"ウィンドウズ"; }
 
-void commandRestart(VKS& e) {
-    if (namesTheSystem(e) && e.gate()) requestPower(e, PowerAction::Restart);
+void commandRestart(Call& c) {
+    VKS& e = c.engine;
+    if (namesTheSystem(c) && e.gate()) requestPower(e, PowerAction::Restart);
 }
 VKS_COMMAND(300, commandRestart);
 
-void commandLogOff(VKS& e) {
-    if (namesTheSystem(e) && e.gate()) requestPower(e, PowerAction::LogOff);
+void commandLogOff(Call& c) {
+    VKS& e = c.engine;
+    if (namesTheSystem(c) && e.gate()) requestPower(e, PowerAction::LogOff);
 }
 VKS_COMMAND(301, commandLogOff);
 
 // Asks the security gate before it looks at its argument.
-void commandForcedLogOff(VKS& e) {
-    if (e.gate() && namesTheSystem(e)) requestPower(e, PowerAction::ForcedLogOff);
+void commandForcedLogOff(Call& c) {
+    VKS& e = c.engine;
+    if (e.gate() && namesTheSystem(c)) requestPower(e, PowerAction::ForcedLogOff);
 }
 VKS_COMMAND(302, commandForcedLogOff);
 
-void commandStandby(VKS& e) {
-    if (namesTheSystem(e) && e.gate()) requestPower(e, PowerAction::Standby);
+void commandStandby(Call& c) {
+    VKS& e = c.engine;
+    if (namesTheSystem(c) && e.gate()) requestPower(e, PowerAction::Standby);
 }
 VKS_COMMAND(303, commandStandby);
 

@@ -65,9 +65,10 @@ void writeAppSetting(const QStringList& pieces, const QString& value) {
     else store.deleteValue(RegistryRoot::CurrentUser, appSettingsKey(section), key);
 }
 
-void commandSetting(VKS& e) {
-    const QStringList pieces = splitOutside(e, e.stmt.arg2, QStringLiteral("の"), true);
-    const QString value = e.evalArg(e.stmt.arg1);
+void commandSetting(Call& c) {
+    VKS& e = c.engine;
+    const QStringList pieces = splitOutside(e, c.statement.arg2, QStringLiteral("の"), true);
+    const QString value = e.evalArg(c.statement.arg1);
     if (pieces.isEmpty()) return;
     if (pieces[0] == u"レジストリ") writeRegistry(e, pieces.value(1), value);
     else if (pieces[0] == u"設定ファイル") writeSettingsFile(e, pieces, value);

@@ -10,9 +10,10 @@ namespace {
 
 // 検索: in a list variable, the position (from 1) of the first element equal to
 // the text, or empty text; otherwise in the object of that name.
-void commandSearch(VKS& e) {
-    const QString from = extractArg(e.stmt, QStringLiteral("から"));
-    const QString soughtText = e.stmt.arg1;
+void commandSearch(Call& c) {
+    VKS& e = c.engine;
+    const QString from = extractArg(c.statement, QStringLiteral("から"));
+    const QString soughtText = c.statement.arg1;
     if (const std::optional<QString> list = variableText(e, from)) {
         QString normal = *list;
         normal.replace(u'、', u',').replace(u'，', u',');
@@ -44,9 +45,10 @@ QString joinEscaped(const QStringList& items) {
 }
 
 // パターン検索: every match, ignoring case.
-void commandPatternSearch(VKS& e) {
-    const QString fromText = extractArg(e.stmt, QStringLiteral("から"));
-    const QString patternText = e.stmt.arg1;
+void commandPatternSearch(Call& c) {
+    VKS& e = c.engine;
+    const QString fromText = extractArg(c.statement, QStringLiteral("から"));
+    const QString patternText = c.statement.arg1;
     const QString subject = e.evalArg(fromText);
     const QString pattern = e.evalArg(patternText);
     QList<RegexMatch> matches;
@@ -70,9 +72,10 @@ QString regexErrorText(int number) {
 }
 
 // パターンサブマッチ: the groups of the first match; case matters.
-void commandPatternSubmatch(VKS& e) {
-    const QString fromText = extractArg(e.stmt, QStringLiteral("から"));
-    const QString patternText = e.stmt.arg1;
+void commandPatternSubmatch(Call& c) {
+    VKS& e = c.engine;
+    const QString fromText = extractArg(c.statement, QStringLiteral("から"));
+    const QString patternText = c.statement.arg1;
     const QString subject = e.evalArg(fromText);
     const QString pattern = e.evalArg(patternText);
     QList<RegexMatch> matches;
@@ -86,10 +89,11 @@ void commandPatternSubmatch(VKS& e) {
 VKS_COMMAND(41, commandPatternSubmatch);
 
 // 置き換え (置換): the replace dialog on a text box.
-void commandReplaceDialog(VKS& e) {
-    const QString object = extractArg(e.stmt, QStringLiteral("から"));
-    const QString findText = e.stmt.arg1;
-    const QString replacementText = e.stmt.arg2;
+void commandReplaceDialog(Call& c) {
+    VKS& e = c.engine;
+    const QString object = extractArg(c.statement, QStringLiteral("から"));
+    const QString findText = c.statement.arg1;
+    const QString replacementText = c.statement.arg2;
     const QString find = e.evalArg(findText);
     const QString replacement = e.evalArg(replacementText);
     const ObjectAnswer answer = e.objects->replaceInObject(e, object, find, replacement);

@@ -174,9 +174,10 @@ bool sortRecords(VKS& e, std::vector<Record>& r, Order order, std::vector<QStrin
     return true;
 }
 
-void commandSort(VKS& e) {
-    const QString target = e.stmt.arg1;
-    const QString orderText = e.stmt.arg2;
+void commandSort(Call& c) {
+    VKS& e = c.engine;
+    const QString target = c.statement.arg1;
+    const QString orderText = c.statement.arg2;
     QString name = target;
     int column = 1;
     std::optional<QString> found = variableText(e, target);
@@ -215,8 +216,8 @@ void commandSort(VKS& e) {
                 qsizetype start = 0;
                 int at = 1;
                 for (qsizetype i = 0; i < line.size() && at < column; ++i) {
-                    const QChar c = line[i];
-                    if (c == u',' || c == u'、' || c == u'，') {
+                    const QChar ch = line[i];
+                    if (ch == u',' || ch == u'、' || ch == u'，') {
                         ++at;
                         start = i + 1;
                     }

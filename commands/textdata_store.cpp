@@ -9,11 +9,12 @@
 namespace vks {
 namespace {
 
-void commandAdd(VKS& e) {
+void commandAdd(Call& c) {
+    VKS& e = c.engine;
     QString withSlot = QStringLiteral("で"), asSlot = QStringLiteral("として");
-    extractArgs(e.stmt, {&withSlot, &asSlot});
-    const QString itemText = e.stmt.arg1;
-    const QString target = e.stmt.arg2;
+    extractArgs(c.statement, {&withSlot, &asSlot});
+    const QString itemText = c.statement.arg1;
+    const QString target = c.statement.arg2;
     if (target == u"タスクトレイ") {
         e.objects->addToTray(e);
         return;
@@ -42,9 +43,10 @@ VKS_COMMAND(18, commandAdd);
 
 // 辞書保存: VALUE を KEY に, or VALUE を DICTIONARY の KEY に. Without a
 // dictionary the one named by the setting item 辞書 is used.
-void commandDictionaryStore(VKS& e) {
-    const QString valueText = e.stmt.arg1;
-    const QString target = e.stmt.arg2;
+void commandDictionaryStore(Call& c) {
+    VKS& e = c.engine;
+    const QString valueText = c.statement.arg1;
+    const QString target = c.statement.arg2;
     QString dictionary = e.settings().dictionaryVariable;
     QString keyText = target;
     const qsizetype no = findFirstOutside(target, u"の", kAllBrackets);
@@ -66,8 +68,9 @@ void commandDictionaryStore(VKS& e) {
 }
 VKS_COMMAND(30, commandDictionaryStore);
 
-void commandRunText(VKS& e) {
-    const QString programText = e.stmt.arg1;
+void commandRunText(Call& c) {
+    VKS& e = c.engine;
+    const QString programText = c.statement.arg1;
     runNestedProgram(e, e.evalArg(programText), QStringLiteral("日本語処理"));
 }
 VKS_COMMAND(31, commandRunText);

@@ -91,33 +91,35 @@ void branch(VKS& e, Drawing& d, double length, int depth, double angle) {
     e.settings().turtleHeading = heading;
 }
 
-void turnOrMove(VKS& e, double sign, bool move) {
+void turnOrMove(Call& c, double sign, bool move) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d) return;
-    if (trimLine(e.stmt.arg1).isEmpty()) {
+    if (trimLine(c.statement.arg1).isEmpty()) {
         e.reportError(36, Icon::Error);
         return;
     }
-    const double amount = sign * e.evalNumber(e.stmt.arg1);
+    const double amount = sign * e.evalNumber(c.statement.arg1);
     if (move) moveTurtle(e, *d, amount);
     else turnTurtle(e, *d, amount);
 }
 
-void commandRight(VKS& e) { turnOrMove(e, -1, false); }
+void commandRight(Call& c) { turnOrMove(c, -1, false); }
 VKS_COMMAND(100, commandRight);
-void commandLeft(VKS& e) { turnOrMove(e, 1, false); }
+void commandLeft(Call& c) { turnOrMove(c, 1, false); }
 VKS_COMMAND(101, commandLeft);
-void commandForward(VKS& e) { turnOrMove(e, 1, true); }
+void commandForward(Call& c) { turnOrMove(c, 1, true); }
 VKS_COMMAND(102, commandForward);
-void commandBack(VKS& e) { turnOrMove(e, -1, true); }
+void commandBack(Call& c) { turnOrMove(c, -1, true); }
 VKS_COMMAND(103, commandBack);
 
 // 100，3，60で枝: a tree of branches; a depth below 0 draws the trunk only.
-void commandBranch(VKS& e) {
+void commandBranch(Call& c) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
+    extractArgs(c.statement, {&with});
     const QList<double> v = numbers(e, with, 3);
     const int depth = std::clamp(int(toInt16(v[1])), 0, 24);
     branch(e, *d, v[0], depth, v[2]);
@@ -129,29 +131,38 @@ void showTurtle(VKS& e, bool visible) {
         if (const ObjId turtle = d->g.currentTurtle()) d->g.backend().set(turtle, Prop::Visible, visible);
     }
 }
-void commandShowTurtle(VKS& e) { showTurtle(e, true); }
+void commandShowTurtle(Call& c) {
+    VKS& e = c.engine;
+    showTurtle(e, true);
+}
 VKS_COMMAND(113, commandShowTurtle);
-void commandHideTurtle(VKS& e) { showTurtle(e, false); }
+void commandHideTurtle(Call& c) {
+    VKS& e = c.engine;
+    showTurtle(e, false);
+}
 VKS_COMMAND(114, commandHideTurtle);
 
-void commandPenUp(VKS& e) {
+void commandPenUp(Call& c) {
+    VKS& e = c.engine;
     if (Drawing* d = Drawing::of(e)) d->penDown = false;
 }
 VKS_COMMAND(115, commandPenUp);
-void commandPenDown(VKS& e) {
+void commandPenDown(Call& c) {
+    VKS& e = c.engine;
     if (Drawing* d = Drawing::of(e)) d->penDown = true;
 }
 VKS_COMMAND(116, commandPenDown);
 
 // ボタン1を右へ50だけ進む: moves an object along the turtle's heading.
-void commandAdvance(VKS& e) {
+void commandAdvance(Call& c) {
+    VKS& e = c.engine;
     Drawing* d = Drawing::of(e);
     if (!d) return;
     QString by = QStringLiteral("だけ");
-    extractArgs(e.stmt, {&by});
+    extractArgs(c.statement, {&by});
     const double distance = by.isEmpty() ? 0 : e.evalNumber(by);
-    const ObjId id = d->g.findObject(e.stmt.arg1, true);
-    const QString way = trimLine(e.stmt.arg2);
+    const ObjId id = d->g.findObject(c.statement.arg1, true);
+    const QString way = trimLine(c.statement.arg2);
     double step = distance;
     if (way == u"右") turnTurtle(e, *d, -90);
     else if (way == u"左") turnTurtle(e, *d, 90);
@@ -168,7 +179,10 @@ void commandAdvance(VKS& e) {
 VKS_COMMAND(42, commandAdvance);
 
 // カメの色: the pen colour.
-void functionPenColor(VKS& e) { e.functionResult = colorToText(e.settings().penColor); }
+void functionPenColor(Call& c) {
+    VKS& e = c.engine;
+    c.result = colorToText(e.settings().penColor);
+}
 VKS_FUNCTION(228, functionPenColor);
 
 enum SettingCode { kShape = 2, kPosition = 5, kPlace = 6, kHeading = 7, kWidth = 8 };

@@ -17,12 +17,13 @@ void processEventsOnce(VKS& e) {
 
 // 待て: waits the given number of seconds (fractions allowed) while events are
 // processed; a stop request ends the wait at once.
-void commandWait(VKS& e) {
-    if (e.stmt.arg1.isEmpty()) {
+void commandWait(Call& c) {
+    VKS& e = c.engine;
+    if (c.statement.arg1.isEmpty()) {
         e.reportError(36, Icon::Warning);
         return;
     }
-    const QString value = e.evalArg(e.stmt.arg1);
+    const QString value = e.evalArg(c.statement.arg1);
     if (!isNumeric(value)) return;
     const double seconds = toNumber(value);
     if (!(seconds > 0)) {
@@ -36,14 +37,18 @@ void commandWait(VKS& e) {
 VKS_COMMAND(6, commandWait);
 
 // 休憩: lets pending events be processed once.
-void commandBreather(VKS& e) { processEventsOnce(e); }
+void commandBreather(Call& c) {
+    VKS& e = c.engine;
+    processEventsOnce(e);
+}
 VKS_COMMAND(7, commandBreather);
 
 // 待機: processes events until the run is stopped. When nothing can raise an
 // event any more (no window the user can close, no running timer; always so
 // in the console) nothing could ever stop the wait: the run ends here, as when
 // the user closes the last window.
-void commandIdle(VKS& e) {
+void commandIdle(Call& c) {
+    VKS& e = c.engine;
     waitWithEvents(e, -1, [&e] { return !e.objects->eventsPossible(e); }, 20);
     if (!e.stopping()) e.control().stop = true;
 }
@@ -51,25 +56,30 @@ VKS_COMMAND(11, commandIdle);
 
 // 終了: ends the program (a nested program ends alone); ウィンドウズを終了 shuts
 // the computer down; any other argument does nothing.
-void commandEnd(VKS& e) {
-    if (e.stmt.arg1.isEmpty()) {
+void commandEnd(Call& c) {
+    VKS& e = c.engine;
+    if (c.statement.arg1.isEmpty()) {
         e.control().stop = true;
         wakeWaits();
         return;
     }
-    if (e.stmt.arg1 == u"ウィンドウズ" && e.gate()) requestPower(e, PowerAction::ShutDown);
+    if (c.statement.arg1 == u"ウィンドウズ" && e.gate()) requestPower(e, PowerAction::ShutDown);
 }
 VKS_COMMAND(10, commandEnd);
 
 // 閉じない: the next close that the user starts is cancelled (the window's
 // close handling reads and clears the flag).
-void commandKeepOpen(VKS& e) { e.control().keepOpen = true; }
+void commandKeepOpen(Call& c) {
+    VKS& e = c.engine;
+    e.control().keepOpen = true;
+}
 VKS_COMMAND(28, commandKeepOpen);
 
 // 報告: hands the value to the debugging host, when one is attached; otherwise nothing.
-void commandReport(VKS& e) {
+void commandReport(Call& c) {
+    VKS& e = c.engine;
     if (e.control().mode != 1 || !e.host) return;
-    const QString value = e.evalArg(e.stmt.arg1);
+    const QString value = e.evalArg(c.statement.arg1);
     e.host->notify(QStringLiteral("報告"), value);  // the host's cancel answer does not matter here
 }
 VKS_COMMAND(37, commandReport);

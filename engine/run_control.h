@@ -1,5 +1,5 @@
-// How a run goes: whether it is ending, how the running handler ends its line,
-// the engine's state and the kind of run (VKS::control()).
+// How a run goes: whether it is ending, the engine's state and the kind of run
+// (VKS::control()).
 #pragma once
 #include <QtGlobal>
 
@@ -10,10 +10,6 @@ namespace vks {
 struct RunControl {
     bool stop = false;    // 終了: ends the current (possibly nested) program
     bool abort = false;   // Cancel in an error report, DoStop: ends everything
-    // How the handler that runs now ends its line when that is not the next line
-    // (a control-flow command: language/flow_command.h). The statement runner
-    // takes it (and clears it) as soon as the handler returns.
-    Completion handlerCompletion;
     int state = 1;        // 0 running, 1 ended, 2 paused, 3 ended by an error
     int mode = 2;         // 0 a host without a debugger, 1 a debugger or editor attached,
                           // 2 a script, 3 a packaged program

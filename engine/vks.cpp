@@ -679,7 +679,6 @@ void VKS::resetRunState() {
     includeMap.clear();
     control().stop = false;
     control().abort = false;
-    control().handlerCompletion = Completion();
     control().state = 0;
     reseedRandom();
 }

@@ -203,8 +203,6 @@ public:
 
     Statement stmt;
     QString resultText;
-    QString functionArgText;
-    QString functionResult;
     VariableStore globals;
     VariableStore locals;
     QHash<QString, QString> tableWords;

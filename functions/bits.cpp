@@ -7,19 +7,19 @@ namespace vks {
 namespace {
 
 template <typename Op>
-void bitOperation(VKS& e, Op op) {
-    const QStringList args = functionArgs(e);
+void bitOperation(Call& c, Op op) {
+    const QStringList args = functionArgs(c);
     const auto a = wholeNumber(args.value(0), 32);
     const auto b = wholeNumber(args.value(1), 32);
     if (!a || !b) return;
-    e.functionResult = QString::number(qint32(op(quint32(qint32(*a)), quint32(qint32(*b)))));
+    c.result = QString::number(qint32(op(quint32(qint32(*a)), quint32(qint32(*b)))));
 }
 
-void functionOr(VKS& e) { bitOperation(e, [](quint32 a, quint32 b) { return a | b; }); }
-void functionImplication(VKS& e) { bitOperation(e, [](quint32 a, quint32 b) { return ~a | b; }); }
-void functionXor(VKS& e) { bitOperation(e, [](quint32 a, quint32 b) { return a ^ b; }); }
-void functionEquivalence(VKS& e) { bitOperation(e, [](quint32 a, quint32 b) { return ~(a ^ b); }); }
-void functionAnd(VKS& e) { bitOperation(e, [](quint32 a, quint32 b) { return a & b; }); }
+void functionOr(Call& c) { bitOperation(c, [](quint32 a, quint32 b) { return a | b; }); }
+void functionImplication(Call& c) { bitOperation(c, [](quint32 a, quint32 b) { return ~a | b; }); }
+void functionXor(Call& c) { bitOperation(c, [](quint32 a, quint32 b) { return a ^ b; }); }
+void functionEquivalence(Call& c) { bitOperation(c, [](quint32 a, quint32 b) { return ~(a ^ b); }); }
+void functionAnd(Call& c) { bitOperation(c, [](quint32 a, quint32 b) { return a & b; }); }
 
 VKS_FUNCTION(316, functionOr);
 VKS_FUNCTION(317, functionImplication);

@@ -7,10 +7,11 @@
 namespace vks {
 namespace {
 
-void functionChoose(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionChoose(Call& c) {
+    VKS& e = c.engine;
+    const QStringList a = functionArgs(c);
     const bool holds = evalCondition(e, 0, a.value(0));
-    e.functionResult = holds ? a.value(1) : a.value(2);
+    c.result = holds ? a.value(1) : a.value(2);
 }
 VKS_FUNCTION(44, functionChoose);
 

@@ -12,8 +12,8 @@ namespace {
 QString pad2(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
 // The date of the optional argument, or now without one.
-bool dateArgument(VKS& e, date::DateTime* out) {
-    const QStringList args = functionArgs(e);
+bool dateArgument(Call& c, date::DateTime* out) {
+    const QStringList args = functionArgs(c);
     if (args.isEmpty()) {
         *out = date::now();
         return true;
@@ -32,8 +32,8 @@ QString intervalOf(const QString& unit) {
     return words.value(unit, unit);
 }
 
-void functionNow(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionNow(Call& c) {
+    const QStringList args = functionArgs(c);
     date::DateTime value;
     if (args.isEmpty()) {
         value = date::now();
@@ -47,38 +47,38 @@ void functionNow(VKS& e) {
         if (!date::fromParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], &value)) return;
     }
     // Always both parts, so that scripts may cut the text by position.
-    e.functionResult = date::formatDate(value.day) + u' ' + date::formatTime(value.second);
+    c.result = date::formatDate(value.day) + u' ' + date::formatTime(value.second);
 }
 VKS_FUNCTION(100, functionNow);
 
-void functionDate(VKS& e) {
+void functionDate(Call& c) {
     const WallTime t = wallClockNow();
-    e.functionResult = pad2(t.month) + u'-' + pad2(t.day) + u'-' + QString::number(t.year).rightJustified(4, u'0');
+    c.result = pad2(t.month) + u'-' + pad2(t.day) + u'-' + QString::number(t.year).rightJustified(4, u'0');
 }
 VKS_FUNCTION(101, functionDate);
 
-void functionTime(VKS& e) {
+void functionTime(Call& c) {
     const WallTime t = wallClockNow();
-    e.functionResult = pad2(t.hour) + u':' + pad2(t.minute) + u':' + pad2(t.second);
+    c.result = pad2(t.hour) + u':' + pad2(t.minute) + u':' + pad2(t.second);
 }
 VKS_FUNCTION(102, functionTime);
 
-void functionTimer(VKS& e) {
+void functionTimer(Call& c) {
     const WallTime t = wallClockNow();
     const float seconds = float(t.hour * 3600 + t.minute * 60 + t.second) + float(t.millisecond) / 1000.0f;
-    e.functionResult = formatSingle(seconds);
+    c.result = formatSingle(seconds);
 }
 VKS_FUNCTION(103, functionTimer);
 
 // 年, 月, 日, 時, 分, 秒 read one field of a date.
 template <int Field>
-void functionDatePart(VKS& e) {
+void functionDatePart(Call& c) {
     date::DateTime d;
-    if (!dateArgument(e, &d)) return;
+    if (!dateArgument(c, &d)) return;
     int y, m, day;
     date::civilFromDays(d.day, &y, &m, &day);
     const int fields[] = {y, m, day, d.second / 3600, d.second / 60 % 60, d.second % 60};
-    e.functionResult = QString::number(fields[Field]);
+    c.result = QString::number(fields[Field]);
 }
 VKS_FUNCTION(104, functionDatePart<0>);
 VKS_FUNCTION(105, functionDatePart<1>);
@@ -87,55 +87,55 @@ VKS_FUNCTION(107, functionDatePart<3>);
 VKS_FUNCTION(108, functionDatePart<4>);
 VKS_FUNCTION(109, functionDatePart<5>);
 
-void functionWeekday(VKS& e) {
+void functionWeekday(Call& c) {
     date::DateTime d;
-    if (dateArgument(e, &d)) e.functionResult = QString::number(date::weekday(d.day));
+    if (dateArgument(c, &d)) c.result = QString::number(date::weekday(d.day));
 }
 VKS_FUNCTION(110, functionWeekday);
 
-void functionWeekdayName(VKS& e) {
+void functionWeekdayName(Call& c) {
     date::DateTime d;
-    if (dateArgument(e, &d)) e.functionResult = date::weekdayName(date::weekday(d.day));
+    if (dateArgument(c, &d)) c.result = date::weekdayName(date::weekday(d.day));
 }
 VKS_FUNCTION(111, functionWeekdayName);
 
-void functionDateAdd(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionDateAdd(Call& c) {
+    const QStringList args = functionArgs(c);
     if (args.size() < 3) return;
     const auto count = wholeNumber(args[1], 32);
     date::DateTime from, to;
     if (!count || !date::parse(args[2], &from)) return;
-    if (date::add(intervalOf(args[0]), *count, from, &to)) e.functionResult = date::format(to);
+    if (date::add(intervalOf(args[0]), *count, from, &to)) c.result = date::format(to);
 }
 VKS_FUNCTION(112, functionDateAdd);
 
-void functionDateDiff(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionDateDiff(Call& c) {
+    const QStringList args = functionArgs(c);
     if (args.size() < 3) return;
     date::DateTime first, second;
     qint64 n = 0;
     if (!date::parse(args[1], &first) || !date::parse(args[2], &second)) return;
-    if (date::diff(intervalOf(args[0]), first, second, &n)) e.functionResult = QString::number(n);
+    if (date::diff(intervalOf(args[0]), first, second, &n)) c.result = QString::number(n);
 }
 VKS_FUNCTION(113, functionDateDiff);
 
-void functionDateValue(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionDateValue(Call& c) {
+    const QStringList args = functionArgs(c);
     date::DateTime d;
     if (args.isEmpty() || !date::parse(args[0], &d)) return;
-    e.functionResult = date::format({d.day, 0});
+    c.result = date::format({d.day, 0});
 }
 VKS_FUNCTION(114, functionDateValue);
 
-void functionTimeValue(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionTimeValue(Call& c) {
+    const QStringList args = functionArgs(c);
     date::DateTime d;
     if (args.isEmpty() || !date::parse(args[0], &d)) return;
-    e.functionResult = date::format({0, d.second});
+    c.result = date::format({0, d.second});
 }
 VKS_FUNCTION(115, functionTimeValue);
 
-void functionUptime(VKS& e) { e.functionResult = formatNumber(double(uptimeMilliseconds()) / 1000.0); }
+void functionUptime(Call& c) { c.result = formatNumber(double(uptimeMilliseconds()) / 1000.0); }
 VKS_FUNCTION(116, functionUptime);
 
 }  // namespace

@@ -12,26 +12,27 @@ namespace {
 // The build number of this interpreter, appended to the language version.
 constexpr int kBuildNumber = 1;
 
-void functionVersion(VKS& e) { e.functionResult = QStringLiteral("0.982.") + QString::number(kBuildNumber); }
+void functionVersion(Call& c) { c.result = QStringLiteral("0.982.") + QString::number(kBuildNumber); }
 VKS_FUNCTION(36, functionVersion);
 
 // The date and time of the running executable (for a packaged program, the
 // packaged file itself), in the short regional form.
-void functionLastUpdated(VKS& e) {
+void functionLastUpdated(Call& c) {
     QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     if (path.isEmpty()) path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QFileInfo info(path);
     if (!info.exists()) return;
-    e.functionResult = info.lastModified().toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
+    c.result = info.lastModified().toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
 }
 VKS_FUNCTION(37, functionLastUpdated);
 
-void functionRunMode(VKS& e) {
+void functionRunMode(Call& c) {
+    VKS& e = c.engine;
     switch (e.control().mode) {
-    case 0: e.functionResult = QStringLiteral("VKSA"); break;
-    case 1: e.functionResult = QStringLiteral("エディタ"); break;
-    case 2: e.functionResult = QStringLiteral("VKSファイル"); break;
-    case 3: e.functionResult = QStringLiteral("実行ファイル"); break;
+    case 0: c.result = QStringLiteral("VKSA"); break;
+    case 1: c.result = QStringLiteral("エディタ"); break;
+    case 2: c.result = QStringLiteral("VKSファイル"); break;
+    case 3: c.result = QStringLiteral("実行ファイル"); break;
     default: break;
     }
 }

@@ -58,8 +58,8 @@ QStringList listFolder(const QString& argument, bool folders) {
     return names;
 }
 
-void functionFileList(VKS& e) { e.functionResult = joined(listFolder(functionArgs(e).value(0), false)); }
-void functionFolderList(VKS& e) { e.functionResult = joined(listFolder(functionArgs(e).value(0), true)); }
+void functionFileList(Call& c) { c.result = joined(listFolder(functionArgs(c).value(0), false)); }
+void functionFolderList(Call& c) { c.result = joined(listFolder(functionArgs(c).value(0), true)); }
 VKS_FUNCTION(412, functionFileList);
 VKS_FUNCTION(413, functionFolderList);
 
@@ -77,8 +77,8 @@ QStringList listTree(const QString& argument, bool folders) {
     return names;
 }
 
-void functionAllFiles(VKS& e) { e.functionResult = joined(listTree(functionArgs(e).value(0), false)); }
-void functionAllFolders(VKS& e) { e.functionResult = joined(listTree(functionArgs(e).value(0), true)); }
+void functionAllFiles(Call& c) { c.result = joined(listTree(functionArgs(c).value(0), false)); }
+void functionAllFolders(Call& c) { c.result = joined(listTree(functionArgs(c).value(0), true)); }
 VKS_FUNCTION(415, functionAllFiles);
 VKS_FUNCTION(416, functionAllFolders);
 
@@ -93,8 +93,9 @@ QHash<const VKS*, FileSearch>& searches() {
     return map;
 }
 
-void functionFileSearch(VKS& e) {
-    const QString argument = functionArgs(e).value(0);
+void functionFileSearch(Call& c) {
+    VKS& e = c.engine;
+    const QString argument = functionArgs(c).value(0);
     FileSearch& s = searches()[&e];
     if (!argument.isEmpty()) {
         QString pattern = argument;
@@ -102,29 +103,29 @@ void functionFileSearch(VKS& e) {
         s.names = listFolder(pattern, false);
         s.next = 0;
     }
-    if (s.next < s.names.size()) e.functionResult = s.names[s.next++];
+    if (s.next < s.names.size()) c.result = s.names[s.next++];
 }
 VKS_FUNCTION(401, functionFileSearch);
 
 // フォルダ検索: the first entry of the folder whose name has no extension, folders included.
-void functionFolderSearch(VKS& e) {
-    const QString folder = functionArgs(e).value(0);
+void functionFolderSearch(Call& c) {
+    const QString folder = functionArgs(c).value(0);
     const QString native = folder.isEmpty() ? QStringLiteral("./") : addBackslash(toNativePath(folder));
     QList<FolderEntry> entries;
     if (native.isEmpty() || !folderEntries(native, &entries)) return;
     for (const FolderEntry& en : entries) {
         if (!en.name.contains(u'.')) {
-            e.functionResult = en.name;
+            c.result = en.name;
             return;
         }
     }
 }
 VKS_FUNCTION(402, functionFolderSearch);
 
-void functionDriveSearch(VKS& e) { e.functionResult = driveRoot(slotInt32(functionArgs(e).value(0))); }
+void functionDriveSearch(Call& c) { c.result = driveRoot(slotInt32(functionArgs(c).value(0))); }
 VKS_FUNCTION(403, functionDriveSearch);
 
-void functionDriveList(VKS& e) { e.functionResult = driveRoots().join(u','); }
+void functionDriveList(Call& c) { c.result = driveRoots().join(u','); }
 VKS_FUNCTION(414, functionDriveList);
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace {
 // Reads the file named by a function's first argument in the form the code
 // names ("ＥＵＣ", "ＪＩＳ", "ＵＴＦ８", "バイナリ", or text); a ".csv" text
 // file becomes a table.
-void readFileAs(VKS& e, const QString& rawFile, const QString& code) {
+void readFileAs(Call& c, const QString& rawFile, const QString& code) {
+    VKS& e = c.engine;
     const QString file = e.evalArg(rawFile);
     const QString native = toNativePath(file);
     const QFileInfo info(native);
@@ -51,30 +52,32 @@ void readFileAs(VKS& e, const QString& rawFile, const QString& code) {
             if (i) out += u',';
             out += QString::number(uchar(bytes[i]));
         }
-        e.functionResult = out;
+        c.result = out;
     } else if (!code.isEmpty() && encodingFromWord(code, &encoding)) {
-        e.functionResult = decodeText(bytes, encoding);
+        c.result = decodeText(bytes, encoding);
     } else {
         const QString text = normalizeLineBreaks(decodeTextFile(bytes));
-        e.functionResult = isCsvName(file) ? csvToList(text) : text;
+        c.result = isCsvName(file) ? csvToList(text) : text;
     }
 }
 
-void functionOpen(VKS& e) {
-    const QStringList a = functionArgs(e, false);
+void functionOpen(Call& c) {
+    VKS& e = c.engine;
+    const QStringList a = functionArgs(c, false);
     const QString code = a.size() > 1 ? optionWord(e.evalArg(a[1])) : QString();
-    readFileAs(e, a.value(0), code);
+    readFileAs(c, a.value(0), code);
 }
 VKS_FUNCTION(400, functionOpen);
 
-void functionOpenEuc(VKS& e) { readFileAs(e, functionArgs(e, false).value(0), QStringLiteral("ＥＵＣ")); }
-void functionOpenJis(VKS& e) { readFileAs(e, functionArgs(e, false).value(0), QStringLiteral("ＪＩＳ")); }
+void functionOpenEuc(Call& c) { readFileAs(c, functionArgs(c, false).value(0), QStringLiteral("ＥＵＣ")); }
+void functionOpenJis(Call& c) { readFileAs(c, functionArgs(c, false).value(0), QStringLiteral("ＪＩＳ")); }
 VKS_FUNCTION(410, functionOpenEuc);
 VKS_FUNCTION(411, functionOpenJis);
 
-void functionEncodeFile(VKS& e) {
-    const QString file = functionArgs(e).value(0);
-    e.functionResult = fileToBase64(e, file);
+void functionEncodeFile(Call& c) {
+    VKS& e = c.engine;
+    const QString file = functionArgs(c).value(0);
+    c.result = fileToBase64(e, file);
 }
 VKS_FUNCTION(417, functionEncodeFile);
 
@@ -85,49 +88,50 @@ QFileInfo fileInfo(const QString& scriptPath) {
     return QFileInfo(native);
 }
 
-void functionFileSize(VKS& e) {
-    const QFileInfo info = fileInfo(functionArgs(e).value(0));
-    if (info.isFile()) e.functionResult = QString::number(info.size());
+void functionFileSize(Call& c) {
+    const QFileInfo info = fileInfo(functionArgs(c).value(0));
+    if (info.isFile()) c.result = QString::number(info.size());
 }
 VKS_FUNCTION(404, functionFileSize);
 
-void functionFileDate(VKS& e) {
-    const QFileInfo info = fileInfo(functionArgs(e).value(0));
+void functionFileDate(Call& c) {
+    const QFileInfo info = fileInfo(functionArgs(c).value(0));
     if (!info.exists()) return;
     const QDateTime t = info.lastModified().toLocalTime();
     date::DateTime d;
     d.day = date::daysFromCivil(t.date().year(), t.date().month(), t.date().day());
     d.second = t.time().hour() * 3600 + t.time().minute() * 60 + t.time().second();
-    e.functionResult = date::format(d);
+    c.result = date::format(d);
 }
 VKS_FUNCTION(405, functionFileDate);
 
-void functionFileAttribute(VKS& e) {
-    const QStringList a = functionArgs(e);
-    e.functionResult = hasFileAttribute(e, a.value(0), a.value(1)) ? QStringLiteral("-1") : QStringLiteral("0");
+void functionFileAttribute(Call& c) {
+    VKS& e = c.engine;
+    const QStringList a = functionArgs(c);
+    c.result = hasFileAttribute(e, a.value(0), a.value(1)) ? QStringLiteral("-1") : QStringLiteral("0");
 }
 VKS_FUNCTION(406, functionFileAttribute);
 
 qsizetype lastSeparator(const QString& path) { return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')); }
 
-void functionFolderPart(VKS& e) {
-    const QString path = functionArgs(e).value(0);
+void functionFolderPart(Call& c) {
+    const QString path = functionArgs(c).value(0);
     const qsizetype i = lastSeparator(path);
-    e.functionResult = i < 0 ? path : path.left(i + 1);
+    c.result = i < 0 ? path : path.left(i + 1);
 }
 VKS_FUNCTION(407, functionFolderPart);
 
-void functionNamePart(VKS& e) {
-    const QString path = functionArgs(e).value(0);
-    e.functionResult = path.mid(lastSeparator(path) + 1);
+void functionNamePart(Call& c) {
+    const QString path = functionArgs(c).value(0);
+    c.result = path.mid(lastSeparator(path) + 1);
 }
 VKS_FUNCTION(408, functionNamePart);
 
 // The part after the last "." of the name; a dot in a folder name does not count.
-void functionExtensionPart(VKS& e) {
-    const QString path = functionArgs(e).value(0);
+void functionExtensionPart(Call& c) {
+    const QString path = functionArgs(c).value(0);
     const qsizetype dot = path.lastIndexOf(u'.');
-    e.functionResult = dot > lastSeparator(path) ? path.mid(dot + 1) : path;
+    c.result = dot > lastSeparator(path) ? path.mid(dot + 1) : path;
 }
 VKS_FUNCTION(409, functionExtensionPart);
 
@@ -149,16 +153,20 @@ QString shortByteSize(double bytes) {
     return QString::number(cut, 'f', decimals) + u' ' + QLatin1String(units[unit]);
 }
 
-void functionShortSize(VKS& e) { e.functionResult = shortByteSize(toNumber(functionArgs(e).value(0))); }
+void functionShortSize(Call& c) { c.result = shortByteSize(toNumber(functionArgs(c).value(0))); }
 VKS_FUNCTION(462, functionShortSize);
 
-void functionScriptFolder(VKS& e) {
+void functionScriptFolder(Call& c) {
+    VKS& e = c.engine;
     const QString folder = folderOf(e.scriptPath);
-    e.functionResult = folder.isEmpty() ? currentFolder() : addBackslash(toNativePath(folder));
+    c.result = folder.isEmpty() ? currentFolder() : addBackslash(toNativePath(folder));
 }
 VKS_FUNCTION(461, functionScriptFolder);
 
-void functionScriptName(VKS& e) { e.functionResult = fileNameOf(e.scriptPath); }
+void functionScriptName(Call& c) {
+    VKS& e = c.engine;
+    c.result = fileNameOf(e.scriptPath);
+}
 VKS_FUNCTION(463, functionScriptName);
 
 }  // namespace

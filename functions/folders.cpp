@@ -8,21 +8,21 @@
 namespace vks {
 namespace {
 
-void functionWorkFolder(VKS& e) { e.functionResult = currentFolder(); }
-void functionWindowsFolder(VKS& e) { e.functionResult = windowsFolder(); }
-void functionSystemFolder(VKS& e) { e.functionResult = systemFolder(); }
-void functionTempFolder(VKS& e) { e.functionResult = tempFolder(); }
+void functionWorkFolder(Call& c) { c.result = currentFolder(); }
+void functionWindowsFolder(Call& c) { c.result = windowsFolder(); }
+void functionSystemFolder(Call& c) { c.result = systemFolder(); }
+void functionTempFolder(Call& c) { c.result = tempFolder(); }
 VKS_FUNCTION(450, functionWorkFolder);
 VKS_FUNCTION(451, functionWindowsFolder);
 VKS_FUNCTION(452, functionSystemFolder);
 VKS_FUNCTION(453, functionTempFolder);
 
-void functionDesktopFolder(VKS& e) { e.functionResult = specialFolder(0); }
-void functionDocumentsFolder(VKS& e) { e.functionResult = specialFolder(5); }
-void functionFavouritesFolder(VKS& e) { e.functionResult = specialFolder(6); }
-void functionStartMenuFolder(VKS& e) { e.functionResult = specialFolder(11); }
-void functionProgramsFolder(VKS& e) { e.functionResult = specialFolder(2); }
-void functionSendToFolder(VKS& e) { e.functionResult = specialFolder(9); }
+void functionDesktopFolder(Call& c) { c.result = specialFolder(0); }
+void functionDocumentsFolder(Call& c) { c.result = specialFolder(5); }
+void functionFavouritesFolder(Call& c) { c.result = specialFolder(6); }
+void functionStartMenuFolder(Call& c) { c.result = specialFolder(11); }
+void functionProgramsFolder(Call& c) { c.result = specialFolder(2); }
+void functionSendToFolder(Call& c) { c.result = specialFolder(9); }
 VKS_FUNCTION(454, functionDesktopFolder);
 VKS_FUNCTION(455, functionDocumentsFolder);
 VKS_FUNCTION(456, functionFavouritesFolder);
@@ -31,17 +31,18 @@ VKS_FUNCTION(458, functionProgramsFolder);
 VKS_FUNCTION(460, functionSendToFolder);
 
 // What is put in the start-up folder runs at every log-in: asked through the gate.
-void functionStartupFolder(VKS& e) {
-    if (e.gate()) e.functionResult = specialFolder(7);
+void functionStartupFolder(Call& c) {
+    VKS& e = c.engine;
+    if (e.gate()) c.result = specialFolder(7);
 }
 VKS_FUNCTION(459, functionStartupFolder);
 
 // The program-files folder as the local-machine settings record it.
-void functionProgramFilesFolder(VKS& e) {
+void functionProgramFilesFolder(Call& c) {
     const std::optional<QString> dir = RegistryStore().readText(
         RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion"),
         QStringLiteral("ProgramFilesDir"));
-    if (dir) e.functionResult = addBackslash(*dir);
+    if (dir) c.result = addBackslash(*dir);
 }
 VKS_FUNCTION(464, functionProgramFilesFolder);
 

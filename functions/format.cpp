@@ -136,8 +136,8 @@ bool namedFormat(const QString& name, double number, bool isNumber, const DateTi
     return false;
 }
 
-void functionFormat(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionFormat(Call& c) {
+    const QStringList a = functionArgs(c);
     const QString value = a.value(0);
     const QString pattern = a.value(1);
     const bool isNumber = isNumeric(value);
@@ -147,44 +147,44 @@ void functionFormat(VKS& e) {
 
     QString out;
     if (namedFormat(pattern, number, isNumber, isDate ? &date : nullptr, &out)) {
-        e.functionResult = out;
+        c.result = out;
         return;
     }
     if (isTextPattern(pattern)) {
-        e.functionResult = formatTextPattern(value, pattern);
+        c.result = formatTextPattern(value, pattern);
         return;
     }
     if (pattern.isEmpty()) {
-        if (isNumber) e.functionResult = formatNumber(number);
-        else if (isDate) e.functionResult = generalDateText(date);
-        else e.functionResult = value;
+        if (isNumber) c.result = formatNumber(number);
+        else if (isDate) c.result = generalDateText(date);
+        else c.result = value;
         return;
     }
     if (isDatePattern(pattern)) {
-        if (isDate) e.functionResult = formatDatePattern(date, pattern);
-        else if (!isNumber) e.functionResult = value;
+        if (isDate) c.result = formatDatePattern(date, pattern);
+        else if (!isNumber) c.result = value;
         return;  // a number too large to be a day gives nothing
     }
     if (!isNumber) {
-        e.functionResult = value;
+        c.result = value;
         return;
     }
-    if (formatNumberPattern(number, pattern, &out)) e.functionResult = out;
+    if (formatNumberPattern(number, pattern, &out)) c.result = out;
 }
 VKS_FUNCTION(32, functionFormat);
 
 // パーセント and 通貨形式 take numbers only; other text gives nothing.
-void functionPercent(VKS& e) {
-    const QString v = functionArgs(e).value(0);
+void functionPercent(Call& c) {
+    const QString v = functionArgs(c).value(0);
     QString out;
-    if (isNumeric(v) && formatPercent(toNumber(v), &out)) e.functionResult = out;
+    if (isNumeric(v) && formatPercent(toNumber(v), &out)) c.result = out;
 }
 VKS_FUNCTION(39, functionPercent);
 
-void functionCurrency(VKS& e) {
-    const QString v = functionArgs(e).value(0);
+void functionCurrency(Call& c) {
+    const QString v = functionArgs(c).value(0);
     QString out;
-    if (isNumeric(v) && formatCurrency(toNumber(v), &out)) e.functionResult = out;
+    if (isNumeric(v) && formatCurrency(toNumber(v), &out)) c.result = out;
 }
 VKS_FUNCTION(40, functionCurrency);
 

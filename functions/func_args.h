@@ -1,5 +1,4 @@
-// Reading the arguments of a built-in function: the raw argument text is
-// copied first (nested evaluation overwrites it), then split and evaluated.
+// Reading the arguments of a built-in function.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -10,11 +9,8 @@
 
 namespace vks {
 
-// The evaluated arguments of the call being run.
-inline QStringList functionArgs(VKS& e, bool evaluate = true) {
-    const QString raw = e.functionArgText;
-    return e.splitFuncArgs(raw, evaluate);
-}
+// The call's arguments, split and (unless told) evaluated.
+inline QStringList functionArgs(Call& c, bool evaluate = true) { return c.arguments(evaluate); }
 
 // Whole-number slots: the value rounded (ties to even); a value that is not a
 // number (or a missing argument) leaves the slot 0.

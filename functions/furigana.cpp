@@ -6,10 +6,11 @@
 namespace vks {
 namespace {
 
-void functionFurigana(VKS& e) {
-    const QString text = functionArgs(e).value(0);
+void functionFurigana(Call& c) {
+    VKS& e = c.engine;
+    const QString text = functionArgs(c).value(0);
     QString reading;
-    if (readingOf(e, text, &reading)) e.functionResult = reading;
+    if (readingOf(e, text, &reading)) c.result = reading;
 }
 VKS_FUNCTION(24, functionFurigana);
 

@@ -162,8 +162,9 @@ QString decodeAs(Encoding enc, const QByteArray& body) {
     return normalizeLineBreaks(looksLikeUtf8(body) ? QString::fromUtf8(body) : decodeCp932(body));
 }
 
-void functionHttpDownload(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionHttpDownload(Call& c) {
+    VKS& e = c.engine;
+    const QStringList a = functionArgs(c);
     QString address = a.value(0).trimmed();
     const QString code = upperCaseOf(halfWidthOf(a.value(1))).trimmed();
     if (address.isEmpty()) {
@@ -199,7 +200,7 @@ void functionHttpDownload(VKS& e) {
             if (i) out.append(u',');
             out.append(QString::number(static_cast<unsigned char>(body[i])));
         }
-        e.functionResult = out;
+        c.result = out;
         return;
     }
     Encoding enc;
@@ -211,7 +212,7 @@ void functionHttpDownload(VKS& e) {
         enc = encodingOfCharset(charsetIn(t.contentType));
         if (enc == Encoding::Unknown) enc = encodingOfCharset(metaCharset(body));
     }
-    e.functionResult = decodeAs(enc, body);
+    c.result = decodeAs(enc, body);
 }
 VKS_FUNCTION(53, functionHttpDownload);
 

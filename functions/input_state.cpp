@@ -27,8 +27,8 @@ int virtualKeyOf(const QString& key) {
 
 // キー状態（key，modifiers）: "1" when the key and every named modifier
 // ("コントロール", "シフト", "オルト", separated by spaces) are down.
-void functionKeyState(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionKeyState(Call& c) {
+    const QStringList a = functionArgs(c);
     bool down = isKeyDown(virtualKeyOf(a.value(0)));
     QString mods = a.value(1);
     mods.replace(u'　', u' ');
@@ -37,11 +37,14 @@ void functionKeyState(VKS& e) {
         else if (word == u"シフト") down = down && isKeyDown(kVkShift);
         else if (word == u"オルト") down = down && isKeyDown(kVkAlt);
     }
-    e.functionResult = down ? QStringLiteral("1") : QStringLiteral("0");
+    c.result = down ? QStringLiteral("1") : QStringLiteral("0");
 }
 VKS_FUNCTION(42, functionKeyState);
 
-void functionDroppedFiles(VKS& e) { e.functionResult = e.droppedFiles; }
+void functionDroppedFiles(Call& c) {
+    VKS& e = c.engine;
+    c.result = e.droppedFiles;
+}
 VKS_FUNCTION(45, functionDroppedFiles);
 
 }  // namespace

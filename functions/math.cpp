@@ -14,8 +14,8 @@ constexpr double kDegree = kPi / 180;
 
 // The first argument as a number (full-width digits allowed; a text that is no
 // number reads as far as its leading digits go, or 0).
-double firstNumber(VKS& e) {
-    const QStringList args = functionArgs(e);
+double firstNumber(Call& c) {
+    const QStringList args = functionArgs(c);
     return args.isEmpty() ? 0 : toNumber(args[0]);
 }
 
@@ -33,16 +33,16 @@ double roundTwoPlaces(double v) {
 
 // Scales x by 10^p, applies `whole` to the scaled value (normalised to 15 digits), scales back.
 template <typename F>
-void scaledWhole(VKS& e, double x, qint64 p, F whole) {
+void scaledWhole(Call& c, double x, qint64 p, F whole) {
     const double factor = powerOfTen(int(p));
     if (!std::isfinite(factor) || factor == 0) return;
     const double w = whole(normalize15(x * factor));
     // Dividing by 10^p keeps decimals exact; for negative p multiply by 10^-p.
-    setNumberResult(e, p >= 0 ? w / factor : w * powerOfTen(int(-p)));
+    setNumberResult(c, p >= 0 ? w / factor : w * powerOfTen(int(-p)));
 }
 
-void functionFromHex(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionFromHex(Call& c) {
+    const QStringList args = functionArgs(c);
     QString t = halfWidthNumber(args.value(0));
     t.remove(u' ');
     if (t.startsWith(QStringLiteral("&h"), Qt::CaseInsensitive)) t.remove(0, 2);
@@ -60,105 +60,106 @@ void functionFromHex(VKS& e) {
         value = value * 16 + quint64(d);
     }
     // Up to eight digits are a 32-bit number: FFFF is 65535, FFFFFFFF is -1.
-    e.functionResult = QString::number(qint32(quint32(value)));
+    c.result = QString::number(qint32(quint32(value)));
 }
 VKS_FUNCTION(300, functionFromHex);
 
-void functionToHex(VKS& e) {
-    const auto v = wholeNumber(firstNumber(e), 32);
-    if (v) e.functionResult = QString::number(quint32(qint32(*v)), 16).toUpper();
+void functionToHex(Call& c) {
+    const auto v = wholeNumber(firstNumber(c), 32);
+    if (v) c.result = QString::number(quint32(qint32(*v)), 16).toUpper();
 }
 VKS_FUNCTION(301, functionToHex);
 
-void functionTruncate(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionTruncate(Call& c) {
+    const QStringList args = functionArgs(c);
     const auto p = placesArgument(args);
     if (!p) return;
-    scaledWhole(e, toNumber(args.value(0)), *p, [](double v) { return std::trunc(v); });
+    scaledWhole(c, toNumber(args.value(0)), *p, [](double v) { return std::trunc(v); });
 }
 VKS_FUNCTION(302, functionTruncate);
 
-void functionFloor(VKS& e) { setNumberResult(e, std::floor(firstNumber(e))); }
+void functionFloor(Call& c) { setNumberResult(c, std::floor(firstNumber(c))); }
 VKS_FUNCTION(303, functionFloor);
 
-void functionSine(VKS& e) { setNumberResult(e, roundTwoPlaces(std::sin(firstNumber(e) * kDegree))); }
+void functionSine(Call& c) { setNumberResult(c, roundTwoPlaces(std::sin(firstNumber(c) * kDegree))); }
 VKS_FUNCTION(304, functionSine);
 
-void functionCosine(VKS& e) { setNumberResult(e, roundTwoPlaces(std::cos(firstNumber(e) * kDegree))); }
+void functionCosine(Call& c) { setNumberResult(c, roundTwoPlaces(std::cos(firstNumber(c) * kDegree))); }
 VKS_FUNCTION(305, functionCosine);
 
-void functionTangent(VKS& e) { setNumberResult(e, roundTwoPlaces(std::tan(firstNumber(e) * kDegree))); }
+void functionTangent(Call& c) { setNumberResult(c, roundTwoPlaces(std::tan(firstNumber(c) * kDegree))); }
 VKS_FUNCTION(306, functionTangent);
 
 // Half away from zero; position 3 keeps two decimals, 0 and 1 give a whole
 // number, -1 rounds to tens.
-void functionRound(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionRound(Call& c) {
+    const QStringList args = functionArgs(c);
     auto p = placesArgument(args);
     if (!p) return;
     if (*p > 0) *p -= 1;
     const double x = toNumber(args.value(0));
     const double half = x < 0 ? -0.5 : 0.5;
-    scaledWhole(e, x, *p, [half](double v) { return std::trunc(v + half); });
+    scaledWhole(c, x, *p, [half](double v) { return std::trunc(v + half); });
 }
 VKS_FUNCTION(307, functionRound);
 
-void functionAbs(VKS& e) { setNumberResult(e, std::fabs(firstNumber(e))); }
+void functionAbs(Call& c) { setNumberResult(c, std::fabs(firstNumber(c))); }
 VKS_FUNCTION(308, functionAbs);
 
-void functionSqrt(VKS& e) {
-    const double x = firstNumber(e);
-    if (x >= 0) setNumberResult(e, std::sqrt(x));
+void functionSqrt(Call& c) {
+    const double x = firstNumber(c);
+    if (x >= 0) setNumberResult(c, std::sqrt(x));
 }
 VKS_FUNCTION(309, functionSqrt);
 
-void functionExp(VKS& e) { setNumberResult(e, std::exp(firstNumber(e))); }
+void functionExp(Call& c) { setNumberResult(c, std::exp(firstNumber(c))); }
 VKS_FUNCTION(310, functionExp);
 
-void functionRandom(VKS& e) {
-    const auto m = wholeNumber(firstNumber(e) + 1, 32);
+void functionRandom(Call& c) {
+    VKS& e = c.engine;
+    const auto m = wholeNumber(firstNumber(c) + 1, 32);
     if (!m) {
         e.reportError(QStringLiteral("数値が大きすぎます"), Icon::Error);
         return;
     }
-    e.functionResult = QString::number(qint64(std::floor(double(*m) * nextRandom())));
+    c.result = QString::number(qint64(std::floor(double(*m) * nextRandom())));
 }
 VKS_FUNCTION(311, functionRandom);
 
-void functionLog(VKS& e) {
-    const double x = firstNumber(e);
-    if (x > 0) setNumberResult(e, std::log(x));
+void functionLog(Call& c) {
+    const double x = firstNumber(c);
+    if (x > 0) setNumberResult(c, std::log(x));
 }
 VKS_FUNCTION(312, functionLog);
 
-void functionArcTangent(VKS& e) { setNumberResult(e, std::atan(firstNumber(e))); }
+void functionArcTangent(Call& c) { setNumberResult(c, std::atan(firstNumber(c))); }
 VKS_FUNCTION(321, functionArcTangent);
 
-void functionRadians(VKS& e) { setNumberResult(e, firstNumber(e) * kDegree); }
+void functionRadians(Call& c) { setNumberResult(c, firstNumber(c) * kDegree); }
 VKS_FUNCTION(322, functionRadians);
 
-void functionPi(VKS& e) { e.functionResult = QStringLiteral("3.14159"); }
+void functionPi(Call& c) { c.result = QStringLiteral("3.14159"); }
 VKS_FUNCTION(323, functionPi);
 
 // Defined on -1 to 1, ends included.
-void functionArcSine(VKS& e) {
-    const double x = firstNumber(e);
-    if (x >= -1 && x <= 1) setNumberResult(e, std::asin(x));
+void functionArcSine(Call& c) {
+    const double x = firstNumber(c);
+    if (x >= -1 && x <= 1) setNumberResult(c, std::asin(x));
 }
 VKS_FUNCTION(324, functionArcSine);
 
-void functionArcCosine(VKS& e) {
-    const double x = firstNumber(e);
-    if (x >= -1 && x <= 1) setNumberResult(e, std::acos(x));
+void functionArcCosine(Call& c) {
+    const double x = firstNumber(c);
+    if (x >= -1 && x <= 1) setNumberResult(c, std::acos(x));
 }
 VKS_FUNCTION(325, functionArcCosine);
 
 // A true ceiling at the given number of decimal places.
-void functionCeiling(VKS& e) {
-    const QStringList args = functionArgs(e);
+void functionCeiling(Call& c) {
+    const QStringList args = functionArgs(c);
     const auto p = placesArgument(args);
     if (!p) return;
-    scaledWhole(e, toNumber(args.value(0)), *p, [](double v) { return std::ceil(v); });
+    scaledWhole(c, toNumber(args.value(0)), *p, [](double v) { return std::ceil(v); });
 }
 VKS_FUNCTION(326, functionCeiling);
 

@@ -8,10 +8,9 @@
 
 namespace vks {
 
-QStringList functionArgs(VKS& e) {
-    const QString text = e.functionArgText;
-    if (trimSpaces(text).isEmpty()) return {};
-    return e.splitFuncArgs(text, true);
+QStringList functionArgs(Call& c) {
+    if (trimSpaces(c.argumentText).isEmpty()) return {};
+    return c.arguments();
 }
 
 std::optional<qint64> wholeNumber(double value, int bits) {
@@ -24,8 +23,8 @@ std::optional<qint64> wholeNumber(double value, int bits) {
 
 std::optional<qint64> wholeNumber(const QString& text, int bits) { return wholeNumber(toNumber(text), bits); }
 
-void setNumberResult(VKS& e, double value) {
-    if (std::isfinite(value)) e.functionResult = formatNumber(value);
+void setNumberResult(Call& c, double value) {
+    if (std::isfinite(value)) c.result = formatNumber(value);
 }
 
 double normalize15(double value) {

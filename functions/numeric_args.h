@@ -8,16 +8,16 @@
 
 namespace vks {
 
-class VKS;
+struct Call;
 
-// The evaluated arguments of the current call; empty when it was written without any.
-QStringList functionArgs(VKS& e);
+// The evaluated arguments of the call; empty when it was written without any.
+QStringList functionArgs(Call& c);
 // A whole-number slot of `bits` (16 or 32): the value rounded, ties to even;
 // nothing when it lies outside the slot or is no finite number.
 std::optional<qint64> wholeNumber(double value, int bits);
 std::optional<qint64> wholeNumber(const QString& text, int bits);
 // Writes a number as the result when it is finite; otherwise the result stays empty.
-void setNumberResult(VKS& e, double value);
+void setNumberResult(Call& c, double value);
 // The value rounded to 15 significant digits, so that 0.29 × 100 counts as 29.
 double normalize15(double value);
 // A single-precision value written with 7 significant digits.

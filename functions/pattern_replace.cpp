@@ -8,8 +8,9 @@
 namespace vks {
 namespace {
 
-void functionPatternReplace(VKS& e) {
-    const CallValues a = functionValues(e);
+void functionPatternReplace(Call& c) {
+    VKS& e = c.engine;
+    const CallValues a = c.values();
     RegexOptions options;
     options.ignoreCase = true;
     QString result;
@@ -18,7 +19,7 @@ void functionPatternReplace(VKS& e) {
         e.reportError(38, Icon::Error, QString::number(error));
         return;
     }
-    e.functionResult = result;
+    c.result = result;
 }
 VKS_FUNCTION(35, functionPatternReplace);
 

@@ -4,10 +4,16 @@
 namespace vks {
 namespace {
 
-void functionResultText(VKS& e) { e.functionResult = e.resultText; }
+void functionResultText(Call& c) {
+    VKS& e = c.engine;
+    c.result = e.resultText;
+}
 VKS_FUNCTION(34, functionResultText);
 
-void functionTitle(VKS& e) { e.functionResult = e.settings().title; }
+void functionTitle(Call& c) {
+    VKS& e = c.engine;
+    c.result = e.settings().title;
+}
 VKS_FUNCTION(48, functionTitle);
 
 }  // namespace

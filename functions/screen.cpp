@@ -26,51 +26,58 @@ using gui::Prop;
 
 GuiObjects* objectsOf(VKS& e) { return gui::guiObjects(e); }
 
-QStringList numberArgs(VKS& e) {
-    const QString args = e.functionArgText;
-    return e.splitFuncArgs(args, true);
-}
+QStringList numberArgs(Call& c) { return c.arguments(); }
 
-void functionPaste(VKS& e) { e.functionResult = e.objects->clipboardText(e); }
+void functionPaste(Call& c) {
+    VKS& e = c.engine;
+    c.result = e.objects->clipboardText(e);
+}
 VKS_FUNCTION(200, functionPaste);
 
-void functionScreenWidth(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().screenSize().width());
+void functionScreenWidth(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(g->backend().screenSize().width());
 }
 VKS_FUNCTION(201, functionScreenWidth);
 
-void functionScreenHeight(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().screenSize().height());
+void functionScreenHeight(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(g->backend().screenSize().height());
 }
 VKS_FUNCTION(202, functionScreenHeight);
 
-void functionMouseX(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->mousePosition().x());
+void functionMouseX(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(g->mousePosition().x());
 }
 VKS_FUNCTION(203, functionMouseX);
 
-void functionMouseY(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->mousePosition().y());
+void functionMouseY(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(g->mousePosition().y());
 }
 VKS_FUNCTION(204, functionMouseY);
 
-void functionDrawX(VKS& e) {
+void functionDrawX(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = objectsOf(e);
-    if (const gui::ObjectRecord* r = g ? g->record(g->drawTarget()) : nullptr) e.functionResult = formatNumber(r->drawX);
+    if (const gui::ObjectRecord* r = g ? g->record(g->drawTarget()) : nullptr) c.result = formatNumber(r->drawX);
 }
 VKS_FUNCTION(205, functionDrawX);
 
-void functionDrawY(VKS& e) {
+void functionDrawY(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = objectsOf(e);
-    if (const gui::ObjectRecord* r = g ? g->record(g->drawTarget()) : nullptr) e.functionResult = formatNumber(r->drawY);
+    if (const gui::ObjectRecord* r = g ? g->record(g->drawTarget()) : nullptr) c.result = formatNumber(r->drawY);
 }
 VKS_FUNCTION(206, functionDrawY);
 
 // 色（x，y）: the colour of a point of the drawing; no point: the drawing position.
-void functionPointColor(VKS& e) {
+void functionPointColor(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = objectsOf(e);
     if (!g) return;
-    const QStringList args = numberArgs(e);
+    const QStringList args = numberArgs(c);
     double x = toNumber(args.value(0)), y = toNumber(args.value(1));
     const ObjId target = g->drawTarget();
     if (x == 0 && y == 0) {
@@ -80,35 +87,38 @@ void functionPointColor(VKS& e) {
         }
     }
     draw::Drawing* d = draw::Drawing::of(e);
-    e.functionResult = colorToText(d->pixel(target, int(std::lround(x)), int(std::lround(y))));
+    c.result = colorToText(d->pixel(target, int(std::lround(x)), int(std::lround(y))));
 }
 VKS_FUNCTION(207, functionPointColor);
 
-void functionHandle(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(GuiObjects::handleOf(g->currentWindow()));
+void functionHandle(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(GuiObjects::handleOf(g->currentWindow()));
 }
 VKS_FUNCTION(208, functionHandle);
 
-void functionDcHandle(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(GuiObjects::handleOf(g->currentWindow()) + 1);
+void functionDcHandle(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(GuiObjects::handleOf(g->currentWindow()) + 1);
 }
 VKS_FUNCTION(209, functionDcHandle);
 
 // マウスカーソル: the program's pointer while one is set, else the current window's own.
-void functionMousePointer(VKS& e) {
+void functionMousePointer(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = objectsOf(e);
     if (!g) return;
     int pointer = g->backend().applicationCursor();
     if (pointer == 0) pointer = g->backend().get(g->currentWindow(), Prop::Cursor).toInt();
-    e.functionResult = QString::number(pointer);
+    c.result = QString::number(pointer);
 }
 VKS_FUNCTION(210, functionMousePointer);
 
 int colorPart(const QString& value) { return std::clamp(int(toInt16(toNumber(value))), 0, 255); }
 
-void functionRgb(VKS& e) {
-    const QStringList args = numberArgs(e);
-    e.functionResult = colorToText(rgbColor(colorPart(args.value(0)), colorPart(args.value(1)), colorPart(args.value(2))));
+void functionRgb(Call& c) {
+    const QStringList args = numberArgs(c);
+    c.result = colorToText(rgbColor(colorPart(args.value(0)), colorPart(args.value(1)), colorPart(args.value(2))));
 }
 VKS_FUNCTION(211, functionRgb);
 
@@ -127,41 +137,42 @@ QList<int> versionParts() {
     return parts;
 }
 
-void functionSystemVersion(VKS& e) {
+void functionSystemVersion(Call& c) {
     const QList<int> v = versionParts();
-    e.functionResult = QString::number(v[0]) + u'.' + QString::number(v[1]);
+    c.result = QString::number(v[0]) + u'.' + QString::number(v[1]);
 }
 VKS_FUNCTION(212, functionSystemVersion);
 
-void functionSystemBuild(VKS& e) { e.functionResult = QString::number(versionParts()[2] & 0xFFFF); }
+void functionSystemBuild(Call& c) { c.result = QString::number(versionParts()[2] & 0xFFFF); }
 VKS_FUNCTION(213, functionSystemBuild);
 
-void functionSystemName(VKS& e) {
+void functionSystemName(Call& c) {
 #if defined(Q_OS_LINUX)
-    e.functionResult = QStringLiteral("Linux");
+    c.result = QStringLiteral("Linux");
 #elif defined(Q_OS_WIN)
-    e.functionResult = QStringLiteral("Windows NT");
+    c.result = QStringLiteral("Windows NT");
 #else
-    e.functionResult = QSysInfo::productType();
+    c.result = QSysInfo::productType();
 #endif
 }
 VKS_FUNCTION(214, functionSystemName);
 
-void functionEnvironment(VKS& e) {
-    const QStringList args = numberArgs(e);
-    e.functionResult = qEnvironmentVariable(args.value(0).toLocal8Bit().constData());
+void functionEnvironment(Call& c) {
+    const QStringList args = numberArgs(c);
+    c.result = qEnvironmentVariable(args.value(0).toLocal8Bit().constData());
 }
 VKS_FUNCTION(215, functionEnvironment);
 
 // 起動中: "1" when the host says the script runs, or another copy of the
 // interpreter runs for this user.
-void functionAlreadyRunning(VKS& e) {
+void functionAlreadyRunning(Call& c) {
+    VKS& e = c.engine;
     // A host may say so itself (an editor running the script it debugs).
     if (e.host && e.host->runningFlag()) {
-        e.functionResult = QStringLiteral("1");
+        c.result = QStringLiteral("1");
         return;
     }
-    e.functionResult = QStringLiteral("0");
+    c.result = QStringLiteral("0");
 #if defined(Q_OS_LINUX)
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const QString ownPid = QString::number(QCoreApplication::applicationPid());
@@ -170,7 +181,7 @@ void functionAlreadyRunning(VKS& e) {
     for (const QString& pid : pids) {
         if (pid == ownPid || !pid.front().isDigit()) continue;
         if (QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).canonicalFilePath() == self) {
-            e.functionResult = QStringLiteral("1");
+            c.result = QStringLiteral("1");
             return;
         }
     }
@@ -178,7 +189,10 @@ void functionAlreadyRunning(VKS& e) {
 }
 VKS_FUNCTION(216, functionAlreadyRunning);
 
-void functionCommandLine(VKS& e) { e.functionResult = e.commandLineText; }
+void functionCommandLine(Call& c) {
+    VKS& e = c.engine;
+    c.result = e.commandLineText;
+}
 VKS_FUNCTION(217, functionCommandLine);
 
 // Hue, lightness and saturation, each 0 to 240, as the colour dialog counts them.
@@ -191,8 +205,8 @@ double hueToRgb(double n1, double n2, double hue) {
     return n1;
 }
 
-void functionHls(VKS& e) {
-    const QStringList args = numberArgs(e);
+void functionHls(Call& c) {
+    const QStringList args = numberArgs(c);
     const double h = std::clamp<double>(toInt16(toNumber(args.value(0))), 0, 240);
     const double l = std::clamp<double>(toInt16(toNumber(args.value(1))), 0, 240);
     const double s = std::clamp<double>(toInt16(toNumber(args.value(2))), 0, 240);
@@ -207,68 +221,78 @@ void functionHls(VKS& e) {
         g = part(h);
         b = part(h - 80);
     }
-    e.functionResult = colorToText(rgbColor(r, g, b));
+    c.result = colorToText(rgbColor(r, g, b));
 }
 VKS_FUNCTION(221, functionHls);
 
-void functionScreenMouseX(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().cursorPos().x());
+void functionScreenMouseX(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(g->backend().cursorPos().x());
 }
 VKS_FUNCTION(222, functionScreenMouseX);
 
-void functionScreenMouseY(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = QString::number(g->backend().cursorPos().y());
+void functionScreenMouseY(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = QString::number(g->backend().cursorPos().y());
 }
 VKS_FUNCTION(223, functionScreenMouseY);
 
-void functionPressedButton(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = g->pressedButton();
+void functionPressedButton(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = g->pressedButton();
 }
 VKS_FUNCTION(224, functionPressedButton);
 
-void functionPressedKey(VKS& e) {
-    if (GuiObjects* g = objectsOf(e)) e.functionResult = g->pressedKey();
+void functionPressedKey(Call& c) {
+    VKS& e = c.engine;
+    if (GuiObjects* g = objectsOf(e)) c.result = g->pressedKey();
 }
 VKS_FUNCTION(225, functionPressedKey);
 
 // 起動中プログラム一覧: the titles of the desktop's windows, front first, as
 // the window manager lists them; without one, this program's visible windows.
-void functionWindowTitles(VKS& e) {
+void functionWindowTitles(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = objectsOf(e);
     if (!g) return;
     QStringList titles;
     if (gui::desktopWindowTitles(&titles) == gui::DesktopResult::Done) {
         for (QString& t : titles) t = escapeListItem(t);
-        e.functionResult = titles.join(u',');
+        c.result = titles.join(u',');
         return;
     }
     for (gui::ObjId w : g->windows()) {
         const QString title = g->backend().get(w, Prop::Caption).toString();
         if (g->backend().get(w, Prop::Visible).toBool() && !title.isEmpty()) titles.append(escapeListItem(title));
     }
-    e.functionResult = titles.join(u',');
+    c.result = titles.join(u',');
 }
 VKS_FUNCTION(226, functionWindowTitles);
 
-void functionFonts(VKS& e) {
+void functionFonts(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = objectsOf(e);
     if (!g) return;
     QStringList names;
     for (const QString& f : g->backend().fontFamilies()) {
         if (!f.startsWith(u'@')) names.append(escapeListItem(f));
     }
-    e.functionResult = names.join(u',');
+    c.result = names.join(u',');
 }
 VKS_FUNCTION(227, functionFonts);
 
-void functionPenColor(VKS& e) { e.functionResult = colorToText(e.settings().penColor); }
+void functionPenColor(Call& c) {
+    VKS& e = c.engine;
+    c.result = colorToText(e.settings().penColor);
+}
 VKS_FUNCTION(228, functionPenColor);
 
-void functionActiveTitle(VKS& e) {
+void functionActiveTitle(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = objectsOf(e);
     if (!g) return;
     const gui::ObjId w = g->backend().activeWindow();
-    if (w) e.functionResult = g->backend().get(w, Prop::Caption).toString().left(256);
+    if (w) c.result = g->backend().get(w, Prop::Caption).toString().left(256);
 }
 VKS_FUNCTION(229, functionActiveTitle);
 

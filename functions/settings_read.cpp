@@ -22,9 +22,9 @@ QString registryValue(VKS& e, const QString& path, const QString& defaultValue) 
     return regRead(e, root, path.mid(first + 1, last - first), path.mid(last + 1), false, defaultValue);
 }
 
-void functionSetting(VKS& e) {
-    const QString argText = e.functionArgText;
-    const QStringList args = e.splitFuncArgs(argText, false, 2);
+void functionSetting(Call& c) {
+    VKS& e = c.engine;
+    const QStringList args = c.arguments(false, 2);
     const QString defaultValue = args.size() > 1 ? e.evalArg(args[1]) : QString();
     const QStringList pieces = splitOutside(e, args.value(0), QStringLiteral("の"), true);
     if (pieces.size() < 2) {
@@ -41,7 +41,7 @@ void functionSetting(VKS& e) {
     } else {
         value = appSetting(pieces[0], pieces[1], defaultValue);
     }
-    e.functionResult = cutAtNul(value);
+    c.result = cutAtNul(value);
 }
 VKS_FUNCTION(220, functionSetting);
 

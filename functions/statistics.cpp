@@ -11,13 +11,13 @@ namespace {
 
 // The elements of the call (list, column), or nothing when the column is no
 // 16-bit number.
-std::optional<QStringList> elements(VKS& e) {
-    const QStringList args = functionArgs(e);
+std::optional<QStringList> elements(Call& c) {
+    const QStringList args = functionArgs(c);
     qint64 column = 0;
     if (args.size() >= 2) {
-        const auto c = wholeNumber(args[1], 16);
-        if (!c) return std::nullopt;
-        column = *c;
+        const auto n = wholeNumber(args[1], 16);
+        if (!n) return std::nullopt;
+        column = *n;
     }
     return columnList(args.value(0), int(column));
 }
@@ -28,20 +28,20 @@ double sumOf(const QStringList& items) {
     return sum;
 }
 
-void functionSum(VKS& e) {
-    if (const auto items = elements(e)) setNumberResult(e, normalize15(sumOf(*items)));
+void functionSum(Call& c) {
+    if (const auto items = elements(c)) setNumberResult(c, normalize15(sumOf(*items)));
 }
 VKS_FUNCTION(315, functionSum);
 
-void functionAverage(VKS& e) {
-    if (const auto items = elements(e)) setNumberResult(e, sumOf(*items) / double(items->size()));
+void functionAverage(Call& c) {
+    if (const auto items = elements(c)) setNumberResult(c, sumOf(*items) / double(items->size()));
 }
 VKS_FUNCTION(314, functionAverage);
 
 // Each element becomes 50 + 10 × its standard score, to two decimal places.
 // With no spread at all the elements stay as they are.
-void functionStandardScore(VKS& e) {
-    const auto items = elements(e);
+void functionStandardScore(Call& c) {
+    const auto items = elements(c);
     if (!items) return;
     const double n = double(items->size());
     std::vector<double> values;
@@ -55,7 +55,7 @@ void functionStandardScore(VKS& e) {
     const double sigma = std::sqrt(variance / n);
     if (!std::isfinite(sigma)) return;
     if (sigma == 0) {
-        e.functionResult = items->join(u',');
+        c.result = items->join(u',');
         return;
     }
     QStringList out;
@@ -64,7 +64,7 @@ void functionStandardScore(VKS& e) {
         if (!std::isfinite(score)) return;
         out.append(formatNumber(score));
     }
-    e.functionResult = out.join(u',');
+    c.result = out.join(u',');
 }
 VKS_FUNCTION(313, functionStandardScore);
 

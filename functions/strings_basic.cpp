@@ -14,31 +14,33 @@
 namespace vks {
 namespace {
 
-void functionEnter(VKS& e) { e.functionResult = kCrLf; }
+void functionEnter(Call& c) { c.result = kCrLf; }
 VKS_FUNCTION(3, functionEnter);
 
-void functionTab(VKS& e) { e.functionResult = QStringLiteral("\t"); }
+void functionTab(Call& c) { c.result = QStringLiteral("\t"); }
 VKS_FUNCTION(4, functionTab);
 
 // 左 and 右: a negative count is reported and gives nothing.
-void cutSide(VKS& e, bool left) {
-    const CallValues a = functionValues(e);
+void cutSide(Call& c, bool left) {
+    VKS& e = c.engine;
+    const CallValues a = c.values();
     const QString text = valueText(a, 0);
     const int n = valueInt32(a, 1);
     if (n < 0) {
         e.reportError(5, Icon::Warning, QString::number(n));
         return;
     }
-    e.functionResult = left ? text.left(n) : text.right(n);
+    c.result = left ? text.left(n) : text.right(n);
 }
-void functionLeft(VKS& e) { cutSide(e, true); }
-void functionRight(VKS& e) { cutSide(e, false); }
+void functionLeft(Call& c) { cutSide(c, true); }
+void functionRight(Call& c) { cutSide(c, false); }
 VKS_FUNCTION(5, functionLeft);
 VKS_FUNCTION(6, functionRight);
 
 // 真ん中（text，start，length）: without a length, to the end of the text.
-void functionMid(VKS& e) {
-    const CallValues a = functionValues(e);
+void functionMid(Call& c) {
+    VKS& e = c.engine;
+    const CallValues a = c.values();
     if (a.size() < 2) return;
     const QString text = valueText(a, 0);
     const int start = valueInt32(a, 1);
@@ -48,39 +50,39 @@ void functionMid(VKS& e) {
     }
     if (start > text.size()) return;
     if (a.size() < 3) {
-        e.functionResult = text.mid(start - 1);
+        c.result = text.mid(start - 1);
         return;
     }
     const int length = valueInt32(a, 2);
     if (length < 0) return;
-    e.functionResult = text.mid(start - 1, length);
+    c.result = text.mid(start - 1, length);
 }
 VKS_FUNCTION(7, functionMid);
 
 // 後ろから左（text，n）: the text without its last n characters.
-void functionDropRight(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionDropRight(Call& c) {
+    const QStringList a = functionArgs(c);
     const QString text = a.value(0);
     const int n = slotInt32(a.value(1));
-    e.functionResult = dropRight(text, n);
+    c.result = dropRight(text, n);
 }
 VKS_FUNCTION(8, functionDropRight);
 
 // 置き換え（text，old，new）: every occurrence, left to right, case matters.
-void functionReplace(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionReplace(Call& c) {
+    const QStringList a = functionArgs(c);
     QString text = a.value(0);
     const QString old = a.value(1);
     if (!old.isEmpty()) text.replace(old, a.value(2), Qt::CaseSensitive);
-    e.functionResult = text;
+    c.result = text;
 }
 VKS_FUNCTION(9, functionReplace);
 
 // 取り出せ（n，text，opening，closing）: the text between the n-th opening mark
 // and the next closing mark. A closing mark directly behind the opening mark
 // counts, so empty content is found as empty.
-void functionBetween(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionBetween(Call& c) {
+    const QStringList a = functionArgs(c);
     const int n = slotInt32(a.value(0));
     const QString text = a.value(1);
     const QString open = a.value(2);
@@ -91,7 +93,7 @@ void functionBetween(VKS& e) {
     const qsizetype from = pos - 1 + open.size();
     const qsizetype end = text.indexOf(close, from);
     if (end < 0) return;
-    e.functionResult = text.mid(from, end - from);
+    c.result = text.mid(from, end - from);
 }
 VKS_FUNCTION(10, functionBetween);
 
@@ -108,9 +110,9 @@ QString trimRight(const QString& s) {
 
 // The arguments of the space-removal functions are read as they evaluate, but
 // the evaluation itself trims: so a quoted text keeps its spaces until here.
-void functionTrim(VKS& e) { e.functionResult = trimSpaces(functionArgs(e).value(0)); }
-void functionTrimLeft(VKS& e) { e.functionResult = trimLeft(functionArgs(e).value(0)); }
-void functionTrimRight(VKS& e) { e.functionResult = trimRight(functionArgs(e).value(0)); }
+void functionTrim(Call& c) { c.result = trimSpaces(functionArgs(c).value(0)); }
+void functionTrimLeft(Call& c) { c.result = trimLeft(functionArgs(c).value(0)); }
+void functionTrimRight(Call& c) { c.result = trimRight(functionArgs(c).value(0)); }
 VKS_FUNCTION(13, functionTrim);
 VKS_FUNCTION(14, functionTrimLeft);
 VKS_FUNCTION(15, functionTrimRight);
@@ -122,37 +124,37 @@ QString repeated(const QString& text, qint64 n) {
 }
 
 // 繰り返せ（n，text）
-void functionRepeat(VKS& e) {
-    const QStringList a = functionArgs(e);
-    e.functionResult = repeated(a.value(1), slotInt32(a.value(0)));
+void functionRepeat(Call& c) {
+    const QStringList a = functionArgs(c);
+    c.result = repeated(a.value(1), slotInt32(a.value(0)));
 }
 VKS_FUNCTION(25, functionRepeat);
 
 // スペース（n）
-void functionSpaces(VKS& e) {
-    e.functionResult = repeated(QStringLiteral(" "), slotInt32(functionArgs(e).value(0)));
+void functionSpaces(Call& c) {
+    c.result = repeated(QStringLiteral(" "), slotInt32(functionArgs(c).value(0)));
 }
 VKS_FUNCTION(26, functionSpaces);
 
 // いくつ（text，separator）: occurrences that do not overlap.
-void functionCount(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionCount(Call& c) {
+    const QStringList a = functionArgs(c);
     const QString text = a.value(0);
     const QString mark = a.value(1);
     qsizetype count = 0;
     if (!text.isEmpty() && !mark.isEmpty()) {
         for (qsizetype i = text.indexOf(mark); i >= 0; i = text.indexOf(mark, i + mark.size())) ++count;
     }
-    e.functionResult = QString::number(count);
+    c.result = QString::number(count);
 }
 VKS_FUNCTION(27, functionCount);
 
-void functionLength(VKS& e) { e.functionResult = QString::number(functionArgs(e).value(0).size()); }
+void functionLength(Call& c) { c.result = QString::number(functionArgs(c).value(0).size()); }
 VKS_FUNCTION(29, functionLength);
 
 // 探せ（start，text，sought）: 0 when not found; a start below 1 gives nothing.
-void functionFind(VKS& e) {
-    const CallValues a = functionValues(e);
+void functionFind(Call& c) {
+    const CallValues a = c.values();
     const int start = valueInt32(a, 0);
     const QString text = valueText(a, 1);
     const QString sought = valueText(a, 2);
@@ -163,15 +165,15 @@ void functionFind(VKS& e) {
     } else if (start <= text.size()) {
         pos = findText(text, sought, start - 1) + 1;
     }
-    e.functionResult = wholeText(pos);
+    c.result = wholeText(pos);
 }
 VKS_FUNCTION(30, functionFind);
 
 // 後ろから探せ（text，sought，start）: the last occurrence that ends at or before
 // start; 0 or a missing start searches from the end, a start past the end
 // counts as the end.
-void functionFindLast(VKS& e) {
-    const CallValues a = functionValues(e);
+void functionFindLast(Call& c) {
+    const CallValues a = c.values();
     const QString text = valueText(a, 0);
     const QString sought = valueText(a, 1);
     qint64 start = valueInt32(a, 2);
@@ -183,7 +185,7 @@ void functionFindLast(VKS& e) {
     } else if (start - sought.size() >= 0) {
         pos = text.lastIndexOf(sought, start - sought.size()) + 1;
     }
-    e.functionResult = wholeText(pos);
+    c.result = wholeText(pos);
 }
 VKS_FUNCTION(31, functionFindLast);
 

@@ -8,14 +8,14 @@
 namespace vks {
 namespace {
 
-QString firstArg(VKS& e) { return functionArgs(e).value(0); }
+QString firstArg(Call& c) { return functionArgs(c).value(0); }
 
-void functionUpper(VKS& e) { e.functionResult = upperCaseOf(firstArg(e)); }
-void functionLower(VKS& e) { e.functionResult = lowerCaseOf(firstArg(e)); }
-void functionFullWidth(VKS& e) { e.functionResult = fullWidthOf(firstArg(e)); }
-void functionHalfWidth(VKS& e) { e.functionResult = halfWidthOf(firstArg(e)); }
-void functionHiragana(VKS& e) { e.functionResult = hiraganaOf(firstArg(e)); }
-void functionKatakana(VKS& e) { e.functionResult = katakanaOf(firstArg(e)); }
+void functionUpper(Call& c) { c.result = upperCaseOf(firstArg(c)); }
+void functionLower(Call& c) { c.result = lowerCaseOf(firstArg(c)); }
+void functionFullWidth(Call& c) { c.result = fullWidthOf(firstArg(c)); }
+void functionHalfWidth(Call& c) { c.result = halfWidthOf(firstArg(c)); }
+void functionHiragana(Call& c) { c.result = hiraganaOf(firstArg(c)); }
+void functionKatakana(Call& c) { c.result = katakanaOf(firstArg(c)); }
 VKS_FUNCTION(18, functionUpper);
 VKS_FUNCTION(19, functionLower);
 VKS_FUNCTION(20, functionFullWidth);
@@ -26,23 +26,23 @@ VKS_FUNCTION(23, functionKatakana);
 // アスキー: the code of the first character as a signed 16-bit number, so a
 // double-byte character gives a negative number ("あ" is -32096). A character
 // that Shift-JIS cannot hold counts as "?".
-void functionCharCode(VKS& e) {
-    const QString text = firstArg(e);
+void functionCharCode(Call& c) {
+    const QString text = firstArg(c);
     if (text.isEmpty()) return;
     qsizetype len = 1;
     if (text[0].isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()) len = 2;
     const QByteArray b = encodeCp932(text.left(len));
     int code = static_cast<unsigned char>(b[0]);
     if (b.size() >= 2) code = int16_t((code << 8) | static_cast<unsigned char>(b[1]));
-    e.functionResult = QString::number(code);
+    c.result = QString::number(code);
 }
 VKS_FUNCTION(16, functionCharCode);
 
 // キャラクタ: 0..255 is one byte; a double-byte code may be given as the
 // unsigned value or as the negative number アスキー gives. A code that is no
 // character gives nothing.
-void functionCharacter(VKS& e) {
-    const QString a = firstArg(e);
+void functionCharacter(Call& c) {
+    const QString a = firstArg(c);
     if (!isNumeric(a)) return;
     int code = slotInt32(a);
     if (code < -32768 || code > 65535) return;
@@ -55,16 +55,16 @@ void functionCharacter(VKS& e) {
         bytes.append(char(code & 0xFF));
     }
     if (code == 0) {
-        e.functionResult = QString(QChar(0));
+        c.result = QString(QChar(0));
         return;
     }
-    const QString c = decodeCp932(bytes);
-    if (c.size() != 1 || c[0] == QChar(0xFFFD)) return;
-    e.functionResult = c;
+    const QString decoded = decodeCp932(bytes);
+    if (decoded.size() != 1 || decoded[0] == QChar(0xFFFD)) return;
+    c.result = decoded;
 }
 VKS_FUNCTION(17, functionCharacter);
 
-void functionByteLength(VKS& e) { e.functionResult = QString::number(encodeCp932(firstArg(e)).size()); }
+void functionByteLength(Call& c) { c.result = QString::number(encodeCp932(firstArg(c)).size()); }
 VKS_FUNCTION(38, functionByteLength);
 
 }  // namespace

@@ -25,7 +25,7 @@ QString bytesAsNumbers(const QByteArray& bytes) {
 }
 
 // バイナリ形式: the Shift-JIS bytes of the text as decimal numbers joined with ",".
-void functionBinaryForm(VKS& e) { e.functionResult = bytesAsNumbers(encodeCp932(functionArgs(e).value(0))); }
+void functionBinaryForm(Call& c) { c.result = bytesAsNumbers(encodeCp932(functionArgs(c).value(0))); }
 VKS_FUNCTION(54, functionBinaryForm);
 
 // 簡易符号化 is an obfuscation, not a cipher: every character of the Shift-JIS
@@ -68,8 +68,8 @@ const Repertoire& shiftJisRepertoire() {
     return rep;
 }
 
-void functionScramble(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionScramble(Call& c) {
+    const QStringList a = functionArgs(c);
     QString text = a.value(0);
     const int key = slotInt16(a.value(1));
     const Repertoire& rep = shiftJisRepertoire();
@@ -81,7 +81,7 @@ void functionScramble(VKS& e) {
         if (j < 0) j += n;
         ch = QChar(rep.chars[size_t(j)]);
     }
-    e.functionResult = text;
+    c.result = text;
 }
 VKS_FUNCTION(52, functionScramble);
 
@@ -100,8 +100,8 @@ bool numbersAsBytes(const QString& list, QByteArray* out) {
 
 // ＵＲＬ形式（text，code）: the code chooses the bytes: ＥＵＣ, ＪＩＳ, バイナリ (the
 // text is a list of byte values), otherwise Shift-JIS.
-void functionUrlForm(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionUrlForm(Call& c) {
+    const QStringList a = functionArgs(c);
     const QString text = a.value(0);
     const QString code = fullWidthOf(upperCaseOf(a.value(1)));
     QByteArray bytes;
@@ -114,7 +114,7 @@ void functionUrlForm(VKS& e) {
     } else {
         bytes = encodeCp932(text);
     }
-    e.functionResult = urlEncode(bytes);
+    c.result = urlEncode(bytes);
 }
 VKS_FUNCTION(55, functionUrlForm);
 

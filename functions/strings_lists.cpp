@@ -24,17 +24,17 @@ bool columnItems(const QString& text, int column, QStringList* out) {
 }
 
 // 情報（list，n）: the n-th item, the list cut at separators outside 「」 and （）.
-void functionItem(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionItem(Call& c) {
+    const QStringList a = functionArgs(c);
     const int n = slotInt32(a.value(1));
     const QStringList items = splitOutsideSeparators(a.value(0));
-    if (n >= 1 && n <= items.size()) e.functionResult = items[n - 1];
+    if (n >= 1 && n <= items.size()) c.result = items[n - 1];
 }
 VKS_FUNCTION(11, functionItem);
 
 // 一行だけ（text，n）
-void functionLine(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionLine(Call& c) {
+    const QStringList a = functionArgs(c);
     const int n = slotInt32(a.value(1));
     if (n < 1) return;
     // Walk to line n without cutting the others.
@@ -46,19 +46,19 @@ void functionLine(VKS& e) {
         start = br + 2;
     }
     const qsizetype end = findText(text, kCrLf, start);
-    e.functionResult = text.mid(start, end < 0 ? -1 : end - start);
+    c.result = text.mid(start, end < 0 ? -1 : end - start);
 }
 VKS_FUNCTION(12, functionLine);
 
 // 何行: the number of CR LF + 1 (an empty text has one line).
-void functionLineCount(VKS& e) {
-    e.functionResult = wholeText(countText(functionArgs(e).value(0), kCrLf) + 1);
+void functionLineCount(Call& c) {
+    c.result = wholeText(countText(functionArgs(c).value(0), kCrLf) + 1);
 }
 VKS_FUNCTION(28, functionLineCount);
 
 // 辞書（text，key）: the rest of the first line that begins with key and "=".
-void functionDictionary(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionDictionary(Call& c) {
+    const QStringList a = functionArgs(c);
     const QString text = a.value(0);
     const QString head = a.value(1) + u'=';
     qsizetype start = 0;
@@ -66,7 +66,7 @@ void functionDictionary(VKS& e) {
         qsizetype end = text.indexOf(kCrLf, start);
         if (end < 0) end = text.size();
         if (QStringView(text).mid(start, end - start).startsWith(head)) {
-            e.functionResult = text.mid(start + head.size(), end - start - head.size());
+            c.result = text.mid(start + head.size(), end - start - head.size());
             return;
         }
         start = end + 2;
@@ -75,12 +75,12 @@ void functionDictionary(VKS& e) {
 VKS_FUNCTION(33, functionDictionary);
 
 // 配列数（list，"行" or "列"）
-void functionListCount(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionListCount(Call& c) {
+    const QStringList a = functionArgs(c);
     QString t = commasOnly(a.value(0));
     if (t.endsWith(kCrLf)) t.chop(2);
     if (t.isEmpty()) {
-        e.functionResult = QStringLiteral("0");
+        c.result = QStringLiteral("0");
         return;
     }
     const QString which = a.value(1);
@@ -88,19 +88,19 @@ void functionListCount(VKS& e) {
     if (which == u"行") count = t.count(kCrLf) + 1;
     else if (which == u"列") count = t.count(u',') + 1;
     else count = t.count(u',') + t.count(kCrLf) + 1;
-    e.functionResult = QString::number(count);
+    c.result = QString::number(count);
 }
 VKS_FUNCTION(41, functionListCount);
 
 // 区切れ（text，separator）: the text cut at the separator into a list; the list
 // separators already in the pieces are kept as escapes, so each piece stays one
 // item.
-void functionSplit(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionSplit(Call& c) {
+    const QStringList a = functionArgs(c);
     const QString text = a.value(0);
     const QString sep = a.value(1);
     if (sep.isEmpty()) {
-        e.functionResult = escapeListItem(text);
+        c.result = escapeListItem(text);
         return;
     }
     // The pieces are escaped and joined as they are found: no list of them.
@@ -114,14 +114,14 @@ void functionSplit(VKS& e) {
         out.append(u',');
         from = at + sep.size();
     }
-    e.functionResult = std::move(out);
+    c.result = std::move(out);
 }
 VKS_FUNCTION(43, functionSplit);
 
 // 配列検索（list，sought，column）: 1-based positions of the items that contain
 // the sought text.
-void functionListSearch(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionListSearch(Call& c) {
+    const QStringList a = functionArgs(c);
     QStringList items;
     if (!columnItems(a.value(0), slotInt16(a.value(2)), &items)) return;
     const QString sought = a.value(1);
@@ -129,14 +129,14 @@ void functionListSearch(VKS& e) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (items[i].contains(sought)) found.append(QString::number(i + 1));
     }
-    e.functionResult = found.join(u',');
+    c.result = found.join(u',');
 }
 VKS_FUNCTION(46, functionListSearch);
 
 // 配列取り出し（list，sought，column，mode）: the items that contain the sought
 // text, or with a mode containing "一致しない" those that do not.
-void functionListSelect(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionListSelect(Call& c) {
+    const QStringList a = functionArgs(c);
     QStringList items;
     if (!columnItems(a.value(0), slotInt16(a.value(2)), &items)) return;
     const QString sought = a.value(1);
@@ -145,17 +145,17 @@ void functionListSelect(VKS& e) {
     for (const QString& item : items) {
         if (item.contains(sought) != invert) found.append(item);
     }
-    e.functionResult = found.join(u',');
+    c.result = found.join(u',');
 }
 VKS_FUNCTION(47, functionListSelect);
 
 // 列取り出し（table，column）: one column as a list.
-void functionColumn(VKS& e) {
-    const QStringList a = functionArgs(e);
+void functionColumn(Call& c) {
+    const QStringList a = functionArgs(c);
     const int column = slotInt16(a.value(1));
     if (column < 0) return;
     // Column 0 is every item: the list as it is, its separators made ",".
-    e.functionResult = column == 0 ? columnList(a.value(0), 0).join(u',') : columnJoined(a.value(0), column);
+    c.result = column == 0 ? columnList(a.value(0), 0).join(u',') : columnJoined(a.value(0), column);
 }
 VKS_FUNCTION(50, functionColumn);
 
@@ -167,8 +167,9 @@ QString positionText(VKS& e, const QString& written) {
 }
 
 // 配列削除（list，which）: "which" is written as "N", "N行目" or "N列目".
-void functionListDelete(VKS& e) {
-    const QStringList raw = functionArgs(e, false);
+void functionListDelete(Call& c) {
+    VKS& e = c.engine;
+    const QStringList raw = functionArgs(c, false);
     if (raw.isEmpty()) return;
     QString list = commasOnly(e.evalArg(raw[0]));
     QString which = trimSpaces(raw.value(1));
@@ -195,7 +196,7 @@ void functionListDelete(VKS& e) {
             items.removeAt(column - 1);
             line = items.join(u',');
         }
-        e.functionResult = lines.join(kCrLf) + (trailingBreak ? kCrLf : QString());
+        c.result = lines.join(kCrLf) + (trailingBreak ? kCrLf : QString());
         return;
     }
 
@@ -208,8 +209,8 @@ void functionListDelete(VKS& e) {
         return;
     }
     elements.removeAt(p - 1);
-    e.functionResult = elements.join(byLine ? kCrLf : QStringLiteral(","));
-    if (trailingBreak && !elements.isEmpty()) e.functionResult += kCrLf;
+    c.result = elements.join(byLine ? kCrLf : QStringLiteral(","));
+    if (trailingBreak && !elements.isEmpty()) c.result += kCrLf;
 }
 VKS_FUNCTION(49, functionListDelete);
 

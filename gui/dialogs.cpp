@@ -272,10 +272,11 @@ bool setDialogWord(GuiObjects& g, const QString& w, const SetValue& v) {
 namespace {
 
 // 選択: 開くファイル, 保存するファイル, フォルダ, 色, フォント or ページ設定.
-void commandChoose(VKS& e) {
+void commandChoose(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = guiObjects(e);
     if (!g) return;
-    const QString word = stripPair(trimSpaces(e.stmt.arg1), u'「', u'」');
+    const QString word = stripPair(trimSpaces(c.statement.arg1), u'「', u'」');
     DialogRunner(*g).choose(word);
 }
 VKS_COMMAND(15, commandChoose);

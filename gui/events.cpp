@@ -57,7 +57,6 @@ bool GuiObjects::runProcedure(const QString& name, ObjId object) {
     if (const ObjectRecord* r = record(object); r && r->kind == Kind::Window) setCurrentWindow(object);
     // The interrupted statement survives the procedure.
     const Statement keptStatement = e_.stmt;
-    const QString keptArgs = e_.functionArgText, keptResult = e_.functionResult;
     void* keptEvent = e_.eventObject;
     ++relayDepth_;
     e_.eventObject = reinterpret_cast<void*>(quintptr(object));
@@ -65,8 +64,6 @@ bool GuiObjects::runProcedure(const QString& name, ObjId object) {
     e_.eventObject = keptEvent;
     --relayDepth_;
     e_.stmt = keptStatement;
-    e_.functionArgText = keptArgs;
-    e_.functionResult = keptResult;
     return ran;
 }
 

@@ -157,16 +157,17 @@ void GuiObjects::menuClick(ObjId window, int entry) {
 
 namespace {
 
-void commandPopupMenu(VKS& e) {
+void commandPopupMenu(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = guiObjects(e);
     if (!g) return;
-    const QString at = extractArg(e.stmt, QStringLiteral("で"));
+    const QString at = extractArg(c.statement, QStringLiteral("で"));
     QPoint pos = g->backend().cursorPos();
     if (!at.isEmpty()) {
         const QStringList xy = e.splitFuncArgs(at, true, 2);
         if (xy.size() >= 2) pos = QPoint(toInt32(toNumber(xy[0])), toInt32(toNumber(xy[1])));
     }
-    g->popupMenu(stripPair(trimSpaces(e.stmt.arg1), u'「', u'」'), pos);
+    g->popupMenu(stripPair(trimSpaces(c.statement.arg1), u'「', u'」'), pos);
 }
 VKS_COMMAND(206, commandPopupMenu);
 

@@ -281,12 +281,13 @@ void finish(GuiObjects& g) {
 // or a text box, window, picture box or image. The document ends after its
 // print even when that failed (the failure may be an earlier document's,
 // written in the background), so that the next print does not go into it.
-void commandPrint(VKS& e) {
+void commandPrint(Call& c) {
+    VKS& e = c.engine;
     GuiObjects* g = guiObjects(e);
     if (!g) return;
     printerState().drawingRefused = false;
-    const QString text = e.stmt.arg1;
-    const bool nextPage = trimSpaces(e.stmt.arg2) == u"次ページ";
+    const QString text = c.statement.arg1;
+    const bool nextPage = trimSpaces(c.statement.arg2) == u"次ページ";
     ObjId id = 0;
     const qsizetype no = text.lastIndexOf(u'の');
     if (no > 0) id = g->findObject(trimSpaces(text.left(no)), true);

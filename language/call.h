@@ -43,8 +43,11 @@ struct Call {
     QString result;         // a function's value: empty text unless it gives one
     Completion completion;  // normal unless a command changes where the walk goes
 
-    // The arguments evaluated in order, at most 64, each as the argument list
-    // would give it once written as text; a whole number at hand stays a number.
+    // The arguments, split at the commas outside brackets and quotes, at most
+    // `maxSlots`; evaluated unless told.
+    QStringList arguments(bool evaluate = true, int maxSlots = 64) const;
+    // The arguments evaluated in order, at most 64, each as arguments() would
+    // give it once written as text; a whole number at hand stays a number.
     CallValues values() const;
 };
 

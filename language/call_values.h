@@ -11,10 +11,6 @@
 
 namespace vks {
 
-// The evaluated arguments of the call being run (e.functionArgText), at most 64,
-// each as splitFuncArgs would give it once written as text.
-CallValues functionValues(VKS& e);
-
 // Argument i as text; empty when missing.
 inline QString valueText(const CallValues& a, qsizetype i) {
     return i < a.size() ? a[i].text() : QString();

@@ -36,7 +36,6 @@ int VKS::reportError(const QString& message, Icon icon, const QString& detail, c
     }
     errors().word = word.isEmpty() ? detail : word;
     if (errors().mode == 0) buttons += 1;  // OK and Cancel
-    functionResult.clear();
 
     QString box = text;
     if (control().mode != 3) {
@@ -97,8 +96,9 @@ bool VKS::confirmRisky() {
 namespace {
 
 // エラーは　表示 / 無視 / 続ける / PROCEDURE
-void settingError(VKS& e) {
-    const QString v = e.stmt.arg1;
+void settingError(Call& c) {
+    VKS& e = c.engine;
+    const QString v = c.statement.arg1;
     if (v == u"表示") {
         e.errors().mode = 0;
     } else if (v == u"無視") {
@@ -113,8 +113,14 @@ void settingError(VKS& e) {
 VKS_SETTING(9, settingError);
 
 // エラーメッセージ, エラー番号
-void functionErrorMessage(VKS& e) { e.functionResult = e.errors().message; }
-void functionErrorNumber(VKS& e) { e.functionResult = QString::number(e.errors().number); }
+void functionErrorMessage(Call& c) {
+    VKS& e = c.engine;
+    c.result = e.errors().message;
+}
+void functionErrorNumber(Call& c) {
+    VKS& e = c.engine;
+    c.result = QString::number(e.errors().number);
+}
 VKS_FUNCTION(218, functionErrorMessage);
 VKS_FUNCTION(219, functionErrorNumber);
 

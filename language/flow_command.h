@@ -7,11 +7,11 @@
 
 namespace vks {
 
-using FlowHandler = Completion (*)(VKS&);
+using FlowHandler = Completion (*)(Call&);
 
 template <FlowHandler F>
 void runFlowCommand(Call& call) {
-    call.completion = F(call.engine);
+    call.completion = F(call);
 }
 
 }  // namespace vks

@@ -150,15 +150,16 @@ bool oneLineBody(const QString& arg, QString* body) {
     return true;
 }
 
-Completion commandRepeat(VKS& e) {
+Completion commandRepeat(Call& call) {
+    VKS& e = call.engine;
     QString countText = QStringLiteral("回"), ni = QStringLiteral("に"), endText = QStringLiteral("まで"),
             startText = QStringLiteral("から");
-    extractArgs(e.stmt, {&countText, &ni, &endText, &startText});
+    extractArgs(call.statement, {&countText, &ni, &endText, &startText});
     // Copies: evaluating the arguments may run statements that reuse the record.
-    const QString arg1 = e.stmt.arg1;
-    const QString arg2 = e.stmt.arg2;
-    const QString verb = e.stmt.verb;
-    const QString plain = e.stmt.plainText();
+    const QString arg1 = call.statement.arg1;
+    const QString arg2 = call.statement.arg2;
+    const QString verb = call.statement.verb;
+    const QString plain = call.statement.plainText();
     const bool hasCount = !countText.isEmpty();
     const QString counterName = arg2;
     const bool endless = arg2 == u"永遠" || ni == u"永遠" || plain.startsWith(u"永遠");
@@ -323,17 +324,18 @@ Completion commandRepeat(VKS& e) {
 }
 VKS_FLOW_COMMAND(2, commandRepeat);
 
-Completion commandLeave(VKS& e) {
-    QString what = e.stmt.arg1;
-    if (what.isEmpty()) what = extractArg(e.stmt, QStringLiteral("から"));
+Completion commandLeave(Call& call) {
+    QString what = call.statement.arg1;
+    if (what.isEmpty()) what = extractArg(call.statement, QStringLiteral("から"));
     if (what == u"もし") return {Flow::LeaveBlock};
     if (what == u"繰り返し") return {Flow::LeaveLoop};
     return {Flow::LeaveProcedure};
 }
 VKS_FLOW_COMMAND(17, commandLeave);
 
-Completion commandJump(VKS& e) {
-    QString label = e.stmt.arg2;
+Completion commandJump(Call& call) {
+    VKS& e = call.engine;
+    QString label = call.statement.arg2;
     if (label.isEmpty()) {
         e.reportError(29, Icon::Error, label);
         return {};
@@ -352,13 +354,14 @@ QString normalisedCase(const QString& v) {
     return isNumeric(v) ? formatNumber(roundHalfEven(toNumber(v))) : v;
 }
 
-Completion commandSwitch(VKS& e) {
-    if (e.stmt.arg2.isEmpty()) {
+Completion commandSwitch(Call& call) {
+    VKS& e = call.engine;
+    if (call.statement.arg2.isEmpty()) {
         e.reportError(QStringLiteral("変数を指定してください"), Icon::Information);
         return {};
     }
-    if (nestedTooDeeply(e, e.stmt.plainText())) return {};
-    const QString value = normalisedCase(e.evalArg(e.stmt.arg2));
+    if (nestedTooDeeply(e, call.statement.plainText())) return {};
+    const QString value = normalisedCase(e.evalArg(call.statement.arg2));
     const int last = int(e.programLines.size()) - 1;
     const int start = e.contextCounter();
     auto isEnd = [](const QString& line) { return line == u"分岐終わり" || line == u"終わり"; };

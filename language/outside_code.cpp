@@ -39,15 +39,17 @@ QString readScript(VKS& e, const QString& path) {
     return text;
 }
 
-void commandRunScript(VKS& e) {
-    const QString path = e.evalArg(e.stmt.arg1);
+void commandRunScript(Call& c) {
+    VKS& e = c.engine;
+    const QString path = e.evalArg(c.statement.arg1);
     const QString program = readScript(e, path);
     runNestedProgram(e, program, path);
 }
 VKS_COMMAND(33, commandRunScript);
 
-void commandInclude(VKS& e) {
-    const QString path = e.evalArg(e.stmt.arg1);
+void commandInclude(Call& c) {
+    VKS& e = c.engine;
+    const QString path = e.evalArg(c.statement.arg1);
     QString program = readScript(e, path);
     program.replace(u'\'', u'’');
     const QStringList lines = VKS::splitProgram(program);
@@ -60,11 +62,12 @@ void commandInclude(VKS& e) {
 VKS_COMMAND(34, commandInclude);
 
 // 命令: a statement handed to the interpreter ends this line as it ends.
-Completion commandOrder(VKS& e) {
-    const QString to = e.stmt.arg2;
-    if (to == u"VKS" || to == u"ＶＫＳ") return e.runComnd(e.evalArg(e.stmt.arg1));
+Completion commandOrder(Call& c) {
+    VKS& e = c.engine;
+    const QString to = c.statement.arg2;
+    if (to == u"VKS" || to == u"ＶＫＳ") return e.runComnd(e.evalArg(c.statement.arg1));
     if (to == u"MCI" || to == u"ＭＣＩ") {
-        const QString command = e.evalArg(e.stmt.arg1);
+        const QString command = e.evalArg(c.statement.arg1);
         e.resultText = e.media ? e.media->command(e, command) : QString();
     }
     return {};

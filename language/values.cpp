@@ -104,25 +104,11 @@ QString readElement(VKS& e, const QString& v, const NameRef& ref, const QString&
 }
 
 
-// The argument plan of the built-in function being called as a value, handed to
-// its handler: the handler reads the very text (the same memory) the call's plan
-// keeps, and finds the plan without looking the text up.
-struct PendingArguments {
-    const VKS* engine = nullptr;
-    const QChar* data = nullptr;
-    qsizetype size = 0;
-    const ArgumentsPlan* plan = nullptr;
-};
-thread_local PendingArguments pendingArguments;
-
-// The plan of an argument text; `kept` holds it when it came from the cache.
-const ArgumentsPlan& argumentsPlanOf(VKS& e, const QString& text, std::shared_ptr<const ArgumentsPlan>& kept) {
-    const PendingArguments& pending = pendingArguments;
-    // The call's plan keeps its text alive while the call runs, so no other text
-    // can lie at that place meanwhile.
-    if (pending.plan && pending.engine == &e && pending.data == text.constData() && pending.size == text.size())
-        return *pending.plan;
-    kept = e.plans().arguments->get(text, buildArgumentsPlan);
+// The plan of a call's argument text: the one its call keeps, or the cached one,
+// which `kept` holds alive while evaluation adds plans.
+const ArgumentsPlan& argumentsPlanOf(const Call& call, std::shared_ptr<const ArgumentsPlan>& kept) {
+    if (call.argumentsPlan) return *call.argumentsPlan;
+    kept = call.engine.plans().arguments->get(call.argumentText, buildArgumentsPlan);
     return *kept;
 }
 
@@ -468,9 +454,10 @@ void VKS::setVariableNumber(const QString& name, double value) {
 void VKS::deleteVariable(const QString& name) { globals.remove(name); }
 
 
-QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots) {
-    std::shared_ptr<const ArgumentsPlan> kept;  // alive while evaluation adds plans
-    const ArgumentsPlan& plan = argumentsPlanOf(*this, text, kept);
+namespace {
+
+// The first `maxSlots` pieces of an argument list, evaluated unless told.
+QStringList argumentTexts(VKS& e, const ArgumentsPlan& plan, bool evaluate, int maxSlots) {
     const qsizetype n = std::min(plan.pieces.size(), qsizetype(maxSlots));
     if (!evaluate) return n == plan.pieces.size() ? plan.pieces : plan.pieces.first(n);
     QStringList values;
@@ -482,27 +469,30 @@ QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots)
             continue;
         }
         std::shared_ptr<const ExprPlan>& piece = plan.plans[size_t(i)];
-        if (!piece) piece = plans().expr->get(text, buildExprPlan);
-        values.append(evalPlan(*piece));  // the plan is kept by the arguments' plan
+        if (!piece) piece = e.plans().expr->get(text, buildExprPlan);
+        values.append(e.evalPlan(*piece));  // the plan is kept by the arguments' plan
     }
     return values;
 }
 
-CallValues functionValues(VKS& e) {
-    std::shared_ptr<const ArgumentsPlan> kept;  // alive while evaluation adds plans
-    const ArgumentsPlan* plan;
-    const PendingArguments& pending = pendingArguments;
-    const QString& current = e.functionArgText;
-    if (pending.plan && pending.engine == &e && pending.data == current.constData() && pending.size == current.size()) {
-        plan = pending.plan;  // kept by the call's plan, which also keeps the text
-    } else {
-        const QString text = current;  // nested calls overwrite it
-        kept = e.plans().arguments->get(text, buildArgumentsPlan);
-        plan = kept.get();
-    }
-    const qsizetype n = std::min(plan->pieces.size(), qsizetype(64));
+}  // namespace
+
+QStringList VKS::splitFuncArgs(const QString& text, bool evaluate, int maxSlots) {
+    const std::shared_ptr<const ArgumentsPlan> plan = plans().arguments->get(text, buildArgumentsPlan);
+    return argumentTexts(*this, *plan, evaluate, maxSlots);  // held while evaluation adds plans
+}
+
+QStringList Call::arguments(bool evaluate, int maxSlots) const {
+    std::shared_ptr<const ArgumentsPlan> kept;
+    return argumentTexts(engine, argumentsPlanOf(*this, kept), evaluate, maxSlots);
+}
+
+CallValues Call::values() const {
+    std::shared_ptr<const ArgumentsPlan> kept;
+    const ArgumentsPlan& plan = argumentsPlanOf(*this, kept);
+    const qsizetype n = std::min(plan.pieces.size(), qsizetype(64));
     CallValues values;
-    for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(e, *plan, i));
+    for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(engine, plan, i));
     return values;
 }
 
@@ -523,42 +513,6 @@ QString VKS::callFunction(const VerbEntry& e, const QString& args, const Argumen
         return QString();  // a failed function gives empty text
     }
     return std::move(call.result);
-}
-
-void runEngineHandler(Call& call, void (*handler)(VKS&)) {
-    VKS& e = call.engine;
-    // The call's inputs go where such a handler reads them, and come back out
-    // however it ends: an outer call's arguments are pending again afterwards.
-    struct Restore {
-        VKS& e;
-        QString args;
-        PendingArguments pending = pendingArguments;
-        ~Restore() {
-            e.functionArgText = std::move(args);
-            pendingArguments = pending;
-        }
-    } restore{e, std::exchange(e.functionArgText, call.argumentText)};
-    pendingArguments = call.argumentsPlan ? PendingArguments{&e, call.argumentText.constData(), call.argumentText.size(),
-                                                             call.argumentsPlan}
-                                          : PendingArguments{};
-    e.functionResult.clear();
-    handler(e);
-    call.result = std::move(e.functionResult);
-    e.functionResult.clear();
-    call.completion = std::exchange(e.control().handlerCompletion, Completion());
-}
-
-CallValues Call::values() const {
-    std::shared_ptr<const ArgumentsPlan> kept;  // alive while evaluation adds plans
-    const ArgumentsPlan* plan = argumentsPlan;
-    if (!plan) {
-        kept = engine.plans().arguments->get(argumentText, buildArgumentsPlan);
-        plan = kept.get();
-    }
-    const qsizetype n = std::min(plan->pieces.size(), qsizetype(64));
-    CallValues values;
-    for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(engine, *plan, i));
-    return values;
 }
 
 QString VKS::evalWithTable(int table, const QString& text) {

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <type_traits>
 
 namespace vks {
 
@@ -14,15 +13,6 @@ struct Call;
 // A handler takes its inputs from the call and leaves its value and completion there.
 using Handler = void (*)(Call&);
 
-// A handler still written against the engine's shared fields: its inputs are
-// put there and its outputs taken back into the call.
-void runEngineHandler(Call& call, void (*handler)(VKS&));
-
-template <auto F>
-void handlerOf(Call& call) {
-    if constexpr (std::is_invocable_v<decltype(F), Call&>) F(call);
-    else runEngineHandler(call, F);
-}
 
 enum class VerbKind { Command = 0, Function = 1, Setting = 2 };
 
@@ -65,7 +55,7 @@ const VerbTable& settingTable();
 #define VKS_REGISTER_PASTE(a, b) VKS_REGISTER_PASTE2(a, b)
 #define VKS_REGISTER(kind, code, fn)                                                   \
     static const bool VKS_REGISTER_PASTE(vks_registered_, __COUNTER__) [[maybe_unused]] = \
-        ::vks::registerHandler(kind, code, &::vks::handlerOf<fn>)
+        ::vks::registerHandler(kind, code, fn)
 #define VKS_COMMAND(code, fn) VKS_REGISTER(::vks::VerbKind::Command, code, fn)
 #define VKS_FUNCTION(code, fn) VKS_REGISTER(::vks::VerbKind::Function, code, fn)
 #define VKS_SETTING(code, fn) VKS_REGISTER(::vks::VerbKind::Setting, code, fn)

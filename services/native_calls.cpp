@@ -21,11 +21,12 @@ QString stripQuotes(const QString& s) {
     return t;
 }
 
-void commandDeclare(VKS& e) {
-    QString newName = extractArg(e.stmt, QStringLiteral("として"));
-    if (newName.isEmpty()) newName = extractArg(e.stmt, QStringLiteral("と"));
+void commandDeclare(Call& c) {
+    VKS& e = c.engine;
+    QString newName = extractArg(c.statement, QStringLiteral("として"));
+    if (newName.isEmpty()) newName = extractArg(c.statement, QStringLiteral("と"));
     newName = stripQuotes(newName);
-    const QString target = e.stmt.arg1;
+    const QString target = c.statement.arg1;
     if (newName.isEmpty()) {
         e.reportError(35, Icon::Information);
         return;
@@ -80,11 +81,12 @@ struct Argument {
     QString variable;   // written back when the argument named a variable
 };
 
-void commandCall(VKS& e) {
+void commandCall(Call& c) {
+    VKS& e = c.engine;
     if (!e.gate()) return;
     const QString argText = e.resultText;
     QString where = QStringLiteral("で");
-    extractArgs(e.stmt, {&where});
+    extractArgs(c.statement, {&where});
     where = stripQuotes(where);
     const qsizetype no = where.indexOf(u'の');
     const QString libraryName = stripQuotes(no < 0 ? where : where.left(no));

@@ -46,8 +46,7 @@ bool compares(const QString& text) {
 // wait aside, and error reports are dropped (their text is kept for the caller).
 class Evaluation {
 public:
-    explicit Evaluation(VKS& e) : e_(e), stmt_(e.stmt), result_(e.resultText), fnResult_(e.functionResult),
-                                  fnArgs_(e.functionArgText), error_(e.errors()), completion_(e.control().handlerCompletion) {
+    explicit Evaluation(VKS& e) : e_(e), stmt_(e.stmt), result_(e.resultText), error_(e.errors()) {
         e.errors().mode = 1;
         e.errors().handler.clear();
         e.errors().message.clear();
@@ -56,18 +55,14 @@ public:
     ~Evaluation() {
         e_.stmt = stmt_;
         e_.resultText = result_;
-        e_.functionResult = fnResult_;
-        e_.functionArgText = fnArgs_;
         e_.errors() = error_;
-        e_.control().handlerCompletion = completion_;
     }
 
 private:
     VKS& e_;
     Statement stmt_;
-    QString result_, fnResult_, fnArgs_;
+    QString result_;
     LastErrorRecord error_;
-    Completion completion_;
 };
 
 }  // namespace

@@ -19,33 +19,36 @@ namespace {
 
 // 再生 and リピート再生: the path (or a CD phrase), and for a video the object
 // it would be shown in ("で"), which is taken out of the path's way.
-void play(VKS& e, bool repeat) {
+void play(Call& c, bool repeat) {
+    VKS& e = c.engine;
     QString with = QStringLiteral("で");
-    extractArgs(e.stmt, {&with});
-    Playback::instance().play(e, e.stmt.arg1, e.evalArg(e.stmt.arg1), repeat, with);
+    extractArgs(c.statement, {&with});
+    Playback::instance().play(e, c.statement.arg1, e.evalArg(c.statement.arg1), repeat, with);
 }
 
-void commandPlay(VKS& e) { play(e, false); }
+void commandPlay(Call& c) { play(c, false); }
 VKS_COMMAND(500, commandPlay);
 
-void commandPlayRepeat(VKS& e) { play(e, true); }
+void commandPlayRepeat(Call& c) { play(c, true); }
 VKS_COMMAND(501, commandPlayRepeat);
 
 // The media word as written, or its value (「MIDI」, a variable).
-int kindArgument(VKS& e) {
-    const int kind = mediaKindOf(e.stmt.arg1);
-    return kind != kAll || e.stmt.arg1.isEmpty() ? kind : mediaKindOf(e.evalArg(e.stmt.arg1));
+int kindArgument(Call& c) {
+    VKS& e = c.engine;
+    const int kind = mediaKindOf(c.statement.arg1);
+    return kind != kAll || c.statement.arg1.isEmpty() ? kind : mediaKindOf(e.evalArg(c.statement.arg1));
 }
 
-void commandPause(VKS& e) { Playback::instance().pause(kindArgument(e)); }
+void commandPause(Call& c) { Playback::instance().pause(kindArgument(c)); }
 VKS_COMMAND(502, commandPause);
 
-void commandStop(VKS& e) { Playback::instance().stop(kindArgument(e)); }
+void commandStop(Call& c) { Playback::instance().stop(kindArgument(c)); }
 VKS_COMMAND(503, commandStop);
 
 // 演奏: plays the music text and returns when it has ended; event procedures
 // run meanwhile, and a stop (or 停止 closing the device) ends it.
-void commandMusic(VKS& e) {
+void commandMusic(Call& c) {
+    VKS& e = c.engine;
     Playback& playback = Playback::instance();
     QString error;
     const std::shared_ptr<SynthOutput> device = playback.notesDevice(&error);
@@ -53,7 +56,7 @@ void commandMusic(VKS& e) {
         e.reportError(499, Icon::Information, error);
         return;
     }
-    const QString text = e.evalArg(e.stmt.arg1);
+    const QString text = e.evalArg(c.statement.arg1);
     const int generation = playback.notesGeneration();
     QElapsedTimer clock;
     clock.start();
