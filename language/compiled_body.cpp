@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 #include <cmath>
 
+#include "engine/host/run_hooks.h"
 #include "language/block_walk.h"
 #include "language/event_pump.h"
 #include "language/line_walk.h"
@@ -117,6 +118,11 @@ struct CompiledBody {
     // its variables are all there (BodyVariables).
     bool closed = true;
     std::vector<std::shared_ptr<const void>> kept;  // the plans the tree points into
+    // A procedure's body that is one line giving the procedure's own name the value
+    // of arithmetic on written numbers and its parameters (no parameter has that
+    // name, none is written twice): for each of the body's names, the parameter it
+    // is; empty for a body of any other form (closedProcedureValue).
+    std::vector<int> parameterOf;
 };
 
 namespace {
@@ -388,6 +394,25 @@ private:
 
 // ------------------------------------------------------------ running
 
+// Postfix arithmetic whose operands `operand(step, &value)` gives (false: one is not
+// at hand, and neither is the whole).
+template <typename Operand>
+[[gnu::always_inline]] inline bool postfix(const NumCode& code, double* out, Operand&& operand) {
+    double stack[16];
+    size_t depth = 0;
+    for (const NumStep& s : code.steps) {
+        if (s.kind == NumStep::Kind::Operator) {
+            const double right = stack[--depth];
+            stack[depth - 1] = applyOperator(s.op, stack[depth - 1], right);
+            continue;
+        }
+        if (!operand(s, &stack[depth])) return false;
+        ++depth;
+    }
+    *out = stack[0];
+    return true;
+}
+
 class Runner {
 public:
     Runner(VKS& e, const CompiledBody& body) : e_(e), body_(body) {}
@@ -643,7 +668,22 @@ private:
     [[gnu::noinline]] double otherOperand(const NumStep& s) {
         release();
         if (s.kind == NumStep::Kind::Call) {
-            return call(body_.calls[size_t(s.call)]).number();
+            // A procedure called as a value, when it is called directly (directCallOf);
+            // otherwise the value is evaluated as written.
+            const CallCode& c = body_.calls[size_t(s.call)];
+            const ExprPlan& p = *c.plan;
+            if (!directCallOf(e_, p)) return e_.evalPlanValue(p).number();
+            // A procedure of one line giving its name a value gives the number at hand.
+            double value;
+            if (c.args.size() == 1) {
+                const Value a = argument(c.args.front());
+                return closedValueCall(e_, p, &a, 1, &value) ? value : e_.callProcedureValue(p, &a, 1).number();
+            }
+            QVarLengthArray<Value, 4> args;
+            for (const ArgCode& a : c.args) args.append(argument(a));
+            return closedValueCall(e_, p, args.data(), size_t(args.size()), &value)
+                       ? value
+                       : e_.callProcedureValue(p, args.data(), size_t(args.size())).number();
         }
         return e_.evalPlanNumber(*s.plan);
     }
@@ -660,20 +700,7 @@ private:
     }
 
     [[gnu::noinline]] bool evaluateLonger(const NumCode& code, double* out, bool atHand) {
-        const std::vector<NumStep>& steps = code.steps;
-        double stack[16];
-        size_t depth = 0;
-        for (const NumStep& s : steps) {
-            if (s.kind == NumStep::Kind::Operator) {
-                const double right = stack[--depth];
-                stack[depth - 1] = applyOperator(s.op, stack[depth - 1], right);
-                continue;
-            }
-            if (!operand(s, &stack[depth], atHand)) return false;
-            ++depth;
-        }
-        *out = stack[0];
-        return true;
+        return postfix(code, out, [&](const NumStep& s, double* value) { return operand(s, value, atHand); });
     }
 
     [[gnu::always_inline]] Value argument(const ArgCode& a) {
@@ -689,20 +716,6 @@ private:
             break;
         }
         return argumentOf(e_, *a.plan);
-    }
-
-    // A procedure called as a value, when it is called directly (directCallOf);
-    // otherwise the value is evaluated as written.
-    [[gnu::always_inline]] Value call(const CallCode& c) {
-        const ExprPlan& p = *c.plan;
-        if (!directCallOf(e_, p)) return e_.evalPlanValue(p);
-        if (c.args.size() == 1) {
-            const Value a = argument(c.args.front());
-            return e_.callProcedureValue(p, &a, 1);
-        }
-        QVarLengthArray<Value, 4> args;
-        for (const ArgCode& a : c.args) args.append(argument(a));
-        return e_.callProcedureValue(p, args.data(), size_t(args.size()));
     }
 
     VKS& e_;
@@ -751,7 +764,7 @@ CompiledBodies& bodies(VKS& e) {
     return b;
 }
 
-std::shared_ptr<const CompiledBody> build(VKS& e, int first, int end) {
+std::shared_ptr<CompiledBody> build(VKS& e, int first, int end) {
     auto body = std::make_shared<CompiledBody>();
     Builder builder(e, *body);
     builder.lines(first, end, body->ops);
@@ -773,7 +786,40 @@ std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end)
     return entry.body;
 }
 
-std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
+namespace {
+
+// Whether a procedure's body is one line "NAME＝arithmetic" giving its own name a
+// value from written numbers and its parameters alone; then notes which parameter
+// each name of the body is (CompiledBody::parameterOf).
+void findParameterValue(CompiledBody& body, const Procedure& called) {
+    if (body.ops.size() != 1 || !body.closed) return;
+    const Op& op = body.ops.front();
+    const QString own = foldKey(called.name);
+    if (op.kind != Op::Kind::Assign || op.target->key != own) return;
+    std::vector<int> parameterOf(body.names.size(), -1);
+    for (qsizetype i = 0; i < called.paramList.size(); ++i) {
+        const ProcedureParam& param = called.paramList[i];
+        // A parameter that cannot be read is reported at each call; one that is
+        // the own name takes the value in place of it.
+        if (!param.valid || param.ref->key == own) return;
+        for (size_t k = 0; k < body.names.size(); ++k) {
+            if (body.names[k]->key != param.ref->key) continue;
+            if (parameterOf[k] >= 0) return;  // the same name twice
+            parameterOf[k] = int(i);
+        }
+    }
+    for (const NumStep& s : op.value.steps) {
+        if (s.kind == NumStep::Kind::Variable ? parameterOf[size_t(s.slot)] < 0 : s.kind != NumStep::Kind::Number &&
+                                                                                     s.kind != NumStep::Kind::Operator)
+            return;
+    }
+    body.parameterOf = std::move(parameterOf);
+}
+
+}  // namespace
+
+std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, const Procedure& called) {
+    const int first = called.firstLine;
     if (e.control().plainWalk || e.usesHostForm || first < 0) return nullptr;
     CompiledBodies& b = bodies(e);
     if (size_t(first) >= b.procedures.size()) return nullptr;
@@ -786,7 +832,9 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
             const QString line = trimLine(std::as_const(e.programLines)[i]);
             if (line == u"終わり") {
                 entry.end = i;
-                entry.body = build(e, first, i);
+                std::shared_ptr<CompiledBody> body = build(e, first, i);
+                findParameterValue(*body, called);
+                entry.body = std::move(body);
                 break;
             }
             if (line.startsWith(u"手順は")) break;
@@ -813,6 +861,49 @@ namespace {
 }  // namespace
 
 bool isClosed(const CompiledBody& body) { return body.closed; }
+
+namespace {
+
+// The value of a body of one line giving the procedure's own name a value from
+// its parameters alone (CompiledBody::parameterOf), for the arguments of a call.
+[[gnu::always_inline]] inline double closedProcedureValue(const CompiledBody& body, const Value* args, size_t count) {
+    const std::vector<int>& parameterOf = body.parameterOf;
+    auto operand = [&](const NumStep& s) {
+        if (s.kind == NumStep::Kind::Number) return s.number;
+        // As the parameter holds the argument (storeHandedOn) and the body reads it.
+        const size_t i = size_t(parameterOf[size_t(s.slot)]);
+        if (Q_UNLIKELY(i >= count)) return Value().number();
+        double n;
+        return args[i].exactNumber(&n) ? n : args[i].number();
+    };
+    const NumCode& code = body.ops.front().value;
+    const std::vector<NumStep>& steps = code.steps;
+    if (steps.size() == 3) return applyOperator(steps[2].op, operand(steps[0]), operand(steps[1]));
+    double value = 0;
+    postfix(code, &value, [&](const NumStep& s, double* v) {
+        *v = operand(s);
+        return true;
+    });
+    return value;
+}
+
+}  // namespace
+
+bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value) {
+    const Procedure* called = e.procedureOf(p);
+    if (!called || !called->compiled || called->compiled->parameterOf.empty() || !p.ref.plain) return false;
+    // While a debugger watches it sees the body run; a call that would be refused
+    // is refused by the procedure runner.
+    if (Q_UNLIKELY(RunHooks::observer != nullptr) || e.control().abort) return false;
+    // A variable of the caller of the own name holds the arguments afterwards and
+    // is what the call gives: the procedure runs.
+    if (const Variable* own = e.findVariable(p.ref); (own && own != p.ref.global) || e.stackExhausted()) return false;
+    *value = closedProcedureValue(*called->compiled, args, count);
+    if (!p.args.isEmpty()) argumentsAreResult(e, p);
+    // The program's variable of the own name held the arguments, then the value.
+    e.removeGlobal(p.ref);
+    return true;
+}
 
 bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,
                       EventPump& pump, CompiledEnd* last) {
