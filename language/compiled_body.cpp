@@ -12,6 +12,7 @@
 #include "language/numbers.h"
 #include "language/plans.h"
 #include "language/statement.h"
+#include "language/variables.h"
 
 namespace vks {
 
@@ -33,13 +34,14 @@ struct NumCode {
     std::vector<NumStep> steps;
 };
 
-// An argument of a procedure called as a value: arithmetic compiled, any other
-// read as every call reads its arguments (argumentOf).
+// An argument of a procedure called as a value: arithmetic compiled, a plain
+// name one of the body's, any other read as every call reads its arguments (argumentOf).
 struct ArgCode {
-    enum class Kind : unsigned char { Empty, Arithmetic, Other };
+    enum class Kind : unsigned char { Empty, Arithmetic, Name, Other };
     Kind kind = Kind::Empty;
     const ExprPlan* plan = nullptr;
     NumCode code;
+    int slot = -1;  // Name: its index in the body's names
 };
 struct CallCode {
     const ExprPlan* plan = nullptr;  // NAME（ARGS）
@@ -113,9 +115,11 @@ struct CompiledBody {
     // Every plain name the body reads or writes, one reference per name.
     std::vector<const NameRef*> names;
     // The body only reads and writes its variables: every line is an assignment of
-    // arithmetic on numbers and names, or a block deciding comparisons of them.
-    // Such a body runs nothing that could make, remove or hide a variable while
-    // its variables are all there (BodyVariables).
+    // arithmetic on numbers, names and procedures called as values with such
+    // arguments, or a block deciding comparisons of numbers and names. Such a body
+    // runs nothing that could make, remove or hide a variable while its variables
+    // are all there (BodyVariables), but for a call that runs the procedure's
+    // lines, which lets the variables go first.
     bool closed = true;
     std::vector<std::shared_ptr<const void>> kept;  // the plans the tree points into
     // A procedure's body that is one line giving the procedure's own name the value
@@ -224,7 +228,6 @@ private:
             } else if (const int c = call(*p); c >= 0) {
                 s.kind = NumStep::Kind::Call;
                 s.call = c;
-                body_.closed = false;
             } else {
                 s.kind = NumStep::Kind::Other;
                 body_.closed = false;
@@ -247,9 +250,16 @@ private:
             if (!text.isEmpty()) {
                 const ExprPlan* ap = expr(text);
                 a.plan = ap;
-                a.kind = ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds && arithmetic(*ap->arithmetic, a.code, false)
-                             ? ArgCode::Kind::Arithmetic
-                             : ArgCode::Kind::Other;
+                if (plainName(*ap)) {
+                    a.kind = ArgCode::Kind::Name;
+                    a.slot = slot(ap->ref);
+                } else if (ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds &&
+                           arithmetic(*ap->arithmetic, a.code, false)) {
+                    a.kind = ArgCode::Kind::Arithmetic;
+                } else {
+                    a.kind = ArgCode::Kind::Other;
+                    body_.closed = false;
+                }
             }
             c.args.push_back(std::move(a));
         }
@@ -666,26 +676,39 @@ private:
 
     // An operand that runs something: a call, or a name that is no variable.
     [[gnu::noinline]] double otherOperand(const NumStep& s) {
+        if (s.kind == NumStep::Kind::Call) return call(body_.calls[size_t(s.call)]);
         release();
-        if (s.kind == NumStep::Kind::Call) {
-            // A procedure called as a value, when it is called directly (directCallOf);
-            // otherwise the value is evaluated as written.
-            const CallCode& c = body_.calls[size_t(s.call)];
-            const ExprPlan& p = *c.plan;
-            if (!directCallOf(e_, p)) return e_.evalPlanValue(p).number();
-            // A procedure of one line giving its name a value gives the number at hand.
-            double value;
-            if (c.args.size() == 1) {
-                const Value a = argument(c.args.front());
-                return closedValueCall(e_, p, &a, 1, &value) ? value : e_.callProcedureValue(p, &a, 1).number();
-            }
-            QVarLengthArray<Value, 4> args;
-            for (const ArgCode& a : c.args) args.append(argument(a));
-            return closedValueCall(e_, p, args.data(), size_t(args.size()), &value)
-                       ? value
-                       : e_.callProcedureValue(p, args.data(), size_t(args.size())).number();
-        }
         return e_.evalPlanNumber(*s.plan);
+    }
+
+    // A procedure called as a value, when it is called directly (directCallOf);
+    // otherwise the value is evaluated as written. The variables found hold while
+    // the call only gives the value of a procedure of one closed line.
+    double call(const CallCode& c) {
+        const ExprPlan& p = *c.plan;
+        if (!directCallOf(e_, p)) {
+            release();
+            return e_.evalPlanValue(p).number();
+        }
+        if (c.args.size() == 1) {
+            const Value a = argument(c.args.front());
+            return callWith(p, &a, 1);
+        }
+        QVarLengthArray<Value, 4> args;
+        for (const ArgCode& a : c.args) args.append(argument(a));
+        return callWith(p, args.data(), size_t(args.size()));
+    }
+    [[gnu::always_inline]] double callWith(const ExprPlan& p, const Value* args, size_t count) {
+        double value;
+        bool removed = false;
+        if (closedValueCall(e_, p, args, count, &value, &removed)) {
+            // The program's variable of the procedure's name, removed, may be one of the body's.
+            if (removed) release();
+            return value;
+        }
+        if (vars_) ++found_->callsRun;
+        release();
+        return e_.callProcedureValue(p, args, count).number();
     }
 
     [[gnu::always_inline]] bool evaluate(const NumCode& code, double* out, bool atHand) {
@@ -712,9 +735,13 @@ private:
             evaluate(a.code, &v, false);
             return numberValue(v);
         }
+        case ArgCode::Kind::Name:
+            if (const Variable* v = variable(a.plan->ref, a.slot)) return handedOn(*v);
+            break;
         case ArgCode::Kind::Other:
             break;
         }
+        release();
         return argumentOf(e_, *a.plan);
     }
 
@@ -728,7 +755,7 @@ private:
 // Finds every variable of a closed body; false when one is missing (the body then
 // looks them up as it runs, and they are tried again a few times).
 bool findVariables(VKS& e, const CompiledBody& body, BodyVariables& v) {
-    if (v.misses >= BodyVariables::kMostMisses) return false;
+    if (v.misses >= BodyVariables::kMostMisses || v.callsRun >= BodyVariables::kMostCallsRun) return false;
     v.found.resize(body.names.size());
     for (size_t i = 0; i < body.names.size(); ++i) {
         v.found[i] = e.findVariable(*body.names[i]);
@@ -889,7 +916,7 @@ namespace {
 
 }  // namespace
 
-bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value) {
+bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value, bool* removed) {
     const Procedure* called = e.procedureOf(p);
     if (!called || !called->compiled || called->compiled->parameterOf.empty() || !p.ref.plain) return false;
     // While a debugger watches it sees the body run; a call that would be refused
@@ -897,10 +924,12 @@ bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count,
     if (Q_UNLIKELY(RunHooks::observer != nullptr) || e.control().abort) return false;
     // A variable of the caller of the own name holds the arguments afterwards and
     // is what the call gives: the procedure runs.
-    if (const Variable* own = e.findVariable(p.ref); (own && own != p.ref.global) || e.stackExhausted()) return false;
+    const Variable* own = e.findVariable(p.ref);
+    if ((own && own != p.ref.global) || e.stackExhausted()) return false;
     *value = closedProcedureValue(*called->compiled, args, count);
     if (!p.args.isEmpty()) argumentsAreResult(e, p);
     // The program's variable of the own name held the arguments, then the value.
+    if (removed) *removed = own != nullptr;
     e.removeGlobal(p.ref);
     return true;
 }
