@@ -891,27 +891,31 @@ bool isClosed(const CompiledBody& body) { return body.closed; }
 
 namespace {
 
-// The value of a body of one line giving the procedure's own name a value from
-// its parameters alone (CompiledBody::parameterOf), for the arguments of a call.
-[[gnu::always_inline]] inline double closedProcedureValue(const CompiledBody& body, const Value* args, size_t count) {
-    const std::vector<int>& parameterOf = body.parameterOf;
-    auto operand = [&](const NumStep& s) {
-        if (s.kind == NumStep::Kind::Number) return s.number;
-        // As the parameter holds the argument (storeHandedOn) and the body reads it.
-        const size_t i = size_t(parameterOf[size_t(s.slot)]);
-        if (Q_UNLIKELY(i >= count)) return Value().number();
-        double n;
-        return args[i].exactNumber(&n) ? n : args[i].number();
-    };
-    const NumCode& code = body.ops.front().value;
-    const std::vector<NumStep>& steps = code.steps;
-    if (steps.size() == 3) return applyOperator(steps[2].op, operand(steps[0]), operand(steps[1]));
+// An operand of the line of a procedure of one closed line (CompiledBody::parameterOf):
+// a written number, or a parameter as it would hold argument i (storeHandedOn).
+[[gnu::always_inline]] inline double closedOperand(const NumStep& s, const CompiledBody& body, const Value* args,
+                                                   size_t count) {
+    if (s.kind == NumStep::Kind::Number) return s.number;
+    const size_t i = size_t(body.parameterOf[size_t(s.slot)]);
+    if (Q_UNLIKELY(i >= count)) return Value().number();
+    double n;
+    return args[i].exactNumber(&n) ? n : args[i].number();
+}
+
+[[gnu::noinline]] double closedValueLonger(const CompiledBody& body, const Value* args, size_t count) {
     double value = 0;
-    postfix(code, &value, [&](const NumStep& s, double* v) {
-        *v = operand(s);
+    postfix(body.ops.front().value, &value, [&](const NumStep& s, double* v) {
+        *v = closedOperand(s, body, args, count);
         return true;
     });
     return value;
+}
+
+// The value of that line for the arguments of a call.
+[[gnu::always_inline]] inline double closedProcedureValue(const CompiledBody& body, const Value* args, size_t count) {
+    const std::vector<NumStep>& steps = body.ops.front().value.steps;
+    if (steps.size() != 3) return closedValueLonger(body, args, count);
+    return applyOperator(steps[2].op, closedOperand(steps[0], body, args, count), closedOperand(steps[1], body, args, count));
 }
 
 }  // namespace
@@ -924,13 +928,14 @@ bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count,
     if (Q_UNLIKELY(RunHooks::observer != nullptr) || e.control().abort) return false;
     // A variable of the caller of the own name holds the arguments afterwards and
     // is what the call gives: the procedure runs.
-    const Variable* own = e.findVariable(p.ref);
+    Variable* own = e.findVariable(p.ref);
     if ((own && own != p.ref.global) || e.stackExhausted()) return false;
     *value = closedProcedureValue(*called->compiled, args, count);
     if (!p.args.isEmpty()) argumentsAreResult(e, p);
-    // The program's variable of the own name held the arguments, then the value.
+    // The program's variable of the own name held the arguments, then the value,
+    // and is removed (as findVariable has just found it).
     if (removed) *removed = own != nullptr;
-    e.removeGlobal(p.ref);
+    if (own) VariableStore::drop(*own);
     return true;
 }
 
