@@ -755,7 +755,6 @@ private:
 // Finds every variable of a closed body; false when one is missing (the body then
 // looks them up as it runs, and they are tried again a few times).
 bool findVariables(VKS& e, const CompiledBody& body, BodyVariables& v) {
-    if (v.misses >= BodyVariables::kMostMisses || v.callsRun >= BodyVariables::kMostCallsRun) return false;
     v.found.resize(body.names.size());
     for (size_t i = 0; i < body.names.size(); ++i) {
         v.found[i] = e.findVariable(*body.names[i]);
@@ -771,6 +770,14 @@ bool findVariables(VKS& e, const CompiledBody& body, BodyVariables& v) {
     }
     v.ready = true;
     return true;
+}
+
+// The variables of a closed body, found now unless they are: false when they are
+// missing or not worth finding (tried too often).
+[[gnu::always_inline]] inline bool variablesFound(VKS& e, const CompiledBody& body, BodyVariables& v) {
+    if (v.ready) return true;
+    if (v.misses >= BodyVariables::kMostMisses || v.callsRun >= BodyVariables::kMostCallsRun) return false;
+    return findVariables(e, body, v);
 }
 
 CompiledBodies& bodies(VKS& e) {
@@ -872,7 +879,7 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, const Procedur
 
 CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* variables) {
     Runner runner(e, body);
-    if (variables && body.closed && (variables->ready || findVariables(e, body, *variables))) runner.use(variables);
+    if (variables && body.closed && variablesFound(e, body, *variables)) runner.use(variables);
     return runner.top(body.ops);
 }
 
@@ -918,11 +925,10 @@ namespace {
     return applyOperator(steps[2].op, closedOperand(steps[0], body, args, count), closedOperand(steps[1], body, args, count));
 }
 
-}  // namespace
-
-bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value, bool* removed) {
-    const Procedure* called = e.procedureOf(p);
-    if (!called || !called->compiled || called->compiled->parameterOf.empty() || !p.ref.plain) return false;
+// closedValueCall for a procedure of one closed line.
+[[gnu::noinline]] bool closedLineCall(VKS& e, const ExprPlan& p, const CompiledBody& body, const Value* args,
+                                      size_t count, double* value, bool* removed) {
+    if (!p.ref.plain) return false;
     // While a debugger watches it sees the body run; a call that would be refused
     // is refused by the procedure runner.
     if (Q_UNLIKELY(RunHooks::observer != nullptr) || e.control().abort) return false;
@@ -930,7 +936,7 @@ bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count,
     // is what the call gives: the procedure runs.
     Variable* own = e.findVariable(p.ref);
     if ((own && own != p.ref.global) || e.stackExhausted()) return false;
-    *value = closedProcedureValue(*called->compiled, args, count);
+    *value = closedProcedureValue(body, args, count);
     if (!p.args.isEmpty()) argumentsAreResult(e, p);
     // The program's variable of the own name held the arguments, then the value,
     // and is removed (as findVariable has just found it).
@@ -939,9 +945,17 @@ bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count,
     return true;
 }
 
+}  // namespace
+
+bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value, bool* removed) {
+    const Procedure* called = e.procedureOf(p);
+    if (!called || !called->compiled || called->compiled->parameterOf.empty()) return false;
+    return closedLineCall(e, p, *called->compiled, args, count, value, removed);
+}
+
 bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,
                       EventPump& pump, CompiledEnd* last) {
-    if (body.closed && (variables.ready || findVariables(e, body, variables)))
+    if (body.closed && variablesFound(e, body, variables))
         return countedPasses(e, body, variables, end, down, pump, last);
     *last = runCompiledBody(e, body);
     return false;
