@@ -618,7 +618,6 @@ void VKS::runProcedureBody(int firstLine, const CompiledBody* compiled, void* ev
 
 VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, size_t count) {
     const QString& name = p.name;  // the plan is kept by the caller
-    if (double value; closedValueCall(*this, p, args, count, &value)) return Value::of(value);
     if (!p.args.isEmpty()) {
         // The procedure's own name holds the arguments while it runs.
         if (count == 1) {

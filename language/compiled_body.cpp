@@ -263,6 +263,10 @@ private:
             }
             c.args.push_back(std::move(a));
         }
+        // A call of a procedure of any other form than one closed line may run anything.
+        if (const std::shared_ptr<const CompiledBody> called = compiledProcedureBody(e_, *e_.procedureOf(p));
+            !called || called->parameterOf.empty())
+            body_.closed = false;
         body_.calls.push_back(std::move(c));
         return int(body_.calls.size()) - 1;
     }
@@ -421,6 +425,59 @@ template <typename Operand>
     }
     *out = stack[0];
     return true;
+}
+
+// An operand of the line of a procedure of one closed line (CompiledBody::parameterOf):
+// a written number, or a parameter as it would hold argument i (storeHandedOn).
+[[gnu::always_inline]] inline double closedOperand(const NumStep& s, const CompiledBody& body, const Value* args,
+                                                   size_t count) {
+    if (s.kind == NumStep::Kind::Number) return s.number;
+    const size_t i = size_t(body.parameterOf[size_t(s.slot)]);
+    if (Q_UNLIKELY(i >= count)) return Value().number();
+    double n;
+    return args[i].exactNumber(&n) ? n : args[i].number();
+}
+
+[[gnu::noinline]] double closedValueLonger(const CompiledBody& body, const Value* args, size_t count) {
+    double value = 0;
+    postfix(body.ops.front().value, &value, [&](const NumStep& s, double* v) {
+        *v = closedOperand(s, body, args, count);
+        return true;
+    });
+    return value;
+}
+
+// The value of that line for the arguments of a call.
+[[gnu::always_inline]] inline double closedProcedureValue(const CompiledBody& body, const Value* args, size_t count) {
+    const std::vector<NumStep>& steps = body.ops.front().value.steps;
+    if (steps.size() != 3) return closedValueLonger(body, args, count);
+    return applyOperator(steps[2].op, closedOperand(steps[0], body, args, count), closedOperand(steps[1], body, args, count));
+}
+
+// closedValueCall for a procedure of one closed line.
+[[gnu::noinline]] bool closedLineCall(VKS& e, const ExprPlan& p, const CompiledBody& body, const Value* args,
+                                      size_t count, double* value, bool* removed) {
+    if (!p.ref.plain) return false;
+    // While a debugger watches it sees the body run; a call that would be refused
+    // is refused by the procedure runner.
+    if (Q_UNLIKELY(RunHooks::observer != nullptr) || e.control().abort) return false;
+    // A variable of the caller of the own name holds the arguments afterwards and
+    // is what the call gives: the procedure runs.
+    Variable* own = e.findVariable(p.ref);
+    if ((own && own != p.ref.global) || e.stackExhausted()) return false;
+    *value = closedProcedureValue(body, args, count);
+    if (!p.args.isEmpty()) argumentsAreResult(e, p);
+    // The program's variable of the own name held the arguments, then the value,
+    // and is removed (as findVariable has just found it).
+    if (removed) *removed = own != nullptr;
+    if (own) VariableStore::drop(*own);
+    return true;
+}
+
+// The body of the procedure a value NAME（ARGS） calls, when it is one closed line.
+[[gnu::always_inline]] inline const CompiledBody* closedLineOf(VKS& e, const ExprPlan& p) {
+    const Procedure* called = e.procedureOf(p);
+    return called && called->compiled && !called->compiled->parameterOf.empty() ? called->compiled.get() : nullptr;
 }
 
 class Runner {
@@ -701,7 +758,7 @@ private:
     [[gnu::always_inline]] double callWith(const ExprPlan& p, const Value* args, size_t count) {
         double value;
         bool removed = false;
-        if (closedValueCall(e_, p, args, count, &value, &removed)) {
+        if (const CompiledBody* line = closedLineOf(e_, p); line && closedLineCall(e_, p, *line, args, count, &value, &removed)) {
             // The program's variable of the procedure's name, removed, may be one of the body's.
             if (removed) release();
             return value;
@@ -896,61 +953,9 @@ namespace {
 
 bool isClosed(const CompiledBody& body) { return body.closed; }
 
-namespace {
-
-// An operand of the line of a procedure of one closed line (CompiledBody::parameterOf):
-// a written number, or a parameter as it would hold argument i (storeHandedOn).
-[[gnu::always_inline]] inline double closedOperand(const NumStep& s, const CompiledBody& body, const Value* args,
-                                                   size_t count) {
-    if (s.kind == NumStep::Kind::Number) return s.number;
-    const size_t i = size_t(body.parameterOf[size_t(s.slot)]);
-    if (Q_UNLIKELY(i >= count)) return Value().number();
-    double n;
-    return args[i].exactNumber(&n) ? n : args[i].number();
-}
-
-[[gnu::noinline]] double closedValueLonger(const CompiledBody& body, const Value* args, size_t count) {
-    double value = 0;
-    postfix(body.ops.front().value, &value, [&](const NumStep& s, double* v) {
-        *v = closedOperand(s, body, args, count);
-        return true;
-    });
-    return value;
-}
-
-// The value of that line for the arguments of a call.
-[[gnu::always_inline]] inline double closedProcedureValue(const CompiledBody& body, const Value* args, size_t count) {
-    const std::vector<NumStep>& steps = body.ops.front().value.steps;
-    if (steps.size() != 3) return closedValueLonger(body, args, count);
-    return applyOperator(steps[2].op, closedOperand(steps[0], body, args, count), closedOperand(steps[1], body, args, count));
-}
-
-// closedValueCall for a procedure of one closed line.
-[[gnu::noinline]] bool closedLineCall(VKS& e, const ExprPlan& p, const CompiledBody& body, const Value* args,
-                                      size_t count, double* value, bool* removed) {
-    if (!p.ref.plain) return false;
-    // While a debugger watches it sees the body run; a call that would be refused
-    // is refused by the procedure runner.
-    if (Q_UNLIKELY(RunHooks::observer != nullptr) || e.control().abort) return false;
-    // A variable of the caller of the own name holds the arguments afterwards and
-    // is what the call gives: the procedure runs.
-    Variable* own = e.findVariable(p.ref);
-    if ((own && own != p.ref.global) || e.stackExhausted()) return false;
-    *value = closedProcedureValue(body, args, count);
-    if (!p.args.isEmpty()) argumentsAreResult(e, p);
-    // The program's variable of the own name held the arguments, then the value,
-    // and is removed (as findVariable has just found it).
-    if (removed) *removed = own != nullptr;
-    if (own) VariableStore::drop(*own);
-    return true;
-}
-
-}  // namespace
-
-bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value, bool* removed) {
-    const Procedure* called = e.procedureOf(p);
-    if (!called || !called->compiled || called->compiled->parameterOf.empty()) return false;
-    return closedLineCall(e, p, *called->compiled, args, count, value, removed);
+bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value) {
+    const CompiledBody* line = closedLineOf(e, p);
+    return line && closedLineCall(e, p, *line, args, count, value, nullptr);
 }
 
 bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,

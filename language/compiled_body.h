@@ -50,12 +50,10 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, const Procedur
 // name the value of arithmetic on written numbers and its parameters ("二倍は　Ｘ×2"),
 // made without running the body, which runs nothing else: `value` is what the
 // call gives, and the call leaves behind what running it would (the arguments'
-// text is それ, the own name is removed; `removed`, when given, tells whether a
-// variable was). False, and nothing done, where the procedure must run
-// (VKS::callProcedureValue): a body of another form, a variable of the caller of
-// the own name, a debugger watching, a refused call.
-bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value,
-                     bool* removed = nullptr);
+// text is それ, the own name is removed). False, and nothing done, where the
+// procedure must run (VKS::callProcedureValue): a body of another form, a
+// variable of the caller of the own name, a debugger watching, a refused call.
+bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value);
 // The variables of a closed body (one that only reads and writes its variables),
 // found once for many passes of one loop instead of at every use. They hold until
 // something else may have run: the body hands a line to the walk, decides a
