@@ -125,7 +125,7 @@ struct CompiledBody {
     // A procedure's body that is one line giving the procedure's own name the value
     // of arithmetic on written numbers and its parameters (no parameter has that
     // name, none is written twice): for each of the body's names, the parameter it
-    // is; empty for a body of any other form (closedProcedureValue).
+    // is; empty for a body of any other form (closedLineCall).
     std::vector<int> parameterOf;
 };
 
@@ -900,9 +900,10 @@ void findParameterValue(CompiledBody& body, const Procedure& called) {
         }
     }
     for (const NumStep& s : op.value.steps) {
-        if (s.kind == NumStep::Kind::Variable ? parameterOf[size_t(s.slot)] < 0 : s.kind != NumStep::Kind::Number &&
-                                                                                     s.kind != NumStep::Kind::Operator)
-            return;
+        const bool known = s.kind == NumStep::Kind::Variable
+                               ? parameterOf[size_t(s.slot)] >= 0
+                               : s.kind == NumStep::Kind::Number || s.kind == NumStep::Kind::Operator;
+        if (!known) return;
     }
     body.parameterOf = std::move(parameterOf);
 }
