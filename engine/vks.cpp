@@ -413,7 +413,7 @@ const CompiledBody* VKS::procedureBody(const Procedure& called) {
     if (!called.compileTried) {
         called.compileTried = true;
         // While a debugger watches, every line runs through the line walk.
-        if (!RunHooks::observer) called.compiled = compiledProcedureBody(*this, called.firstLine);
+        if (!RunHooks::observer) called.compiled = compiledProcedureBody(*this, called);
     }
     return called.compiled.get();
 }
@@ -629,9 +629,7 @@ VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, 
             if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
             else setVariable(name, bound);
         }
-        // The same text again is left as it is (copying a text is cheap, not free).
-        if (resultText.data_ptr().data() != p.args.data_ptr().data() || resultText.size() != p.args.size())
-            resultText = p.args;
+        argumentsAreResult(*this, p);
     }
     // Evaluating the arguments may have scanned the procedures again.
     if (const Procedure* procedure = procedureOf(p)) runProcedureWith(*procedure, args, count);

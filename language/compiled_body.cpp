@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 #include <cmath>
 
+#include "engine/host/run_hooks.h"
 #include "language/block_walk.h"
 #include "language/event_pump.h"
 #include "language/line_walk.h"
@@ -11,6 +12,7 @@
 #include "language/numbers.h"
 #include "language/plans.h"
 #include "language/statement.h"
+#include "language/variables.h"
 
 namespace vks {
 
@@ -32,13 +34,14 @@ struct NumCode {
     std::vector<NumStep> steps;
 };
 
-// An argument of a procedure called as a value: arithmetic compiled, any other
-// read as every call reads its arguments (argumentOf).
+// An argument of a procedure called as a value: arithmetic compiled, a plain
+// name one of the body's, any other read as every call reads its arguments (argumentOf).
 struct ArgCode {
-    enum class Kind : unsigned char { Empty, Arithmetic, Other };
+    enum class Kind : unsigned char { Empty, Arithmetic, Name, Other };
     Kind kind = Kind::Empty;
     const ExprPlan* plan = nullptr;
     NumCode code;
+    int slot = -1;  // Name: its index in the body's names
 };
 struct CallCode {
     const ExprPlan* plan = nullptr;  // NAME（ARGS）
@@ -112,11 +115,18 @@ struct CompiledBody {
     // Every plain name the body reads or writes, one reference per name.
     std::vector<const NameRef*> names;
     // The body only reads and writes its variables: every line is an assignment of
-    // arithmetic on numbers and names, or a block deciding comparisons of them.
-    // Such a body runs nothing that could make, remove or hide a variable while
-    // its variables are all there (BodyVariables).
+    // arithmetic on numbers, names and procedures called as values with such
+    // arguments, or a block deciding comparisons of numbers and names. Such a body
+    // runs nothing that could make, remove or hide a variable while its variables
+    // are all there (BodyVariables), but for a call that runs the procedure's
+    // lines, which lets the variables go first.
     bool closed = true;
     std::vector<std::shared_ptr<const void>> kept;  // the plans the tree points into
+    // A procedure's body that is one line giving the procedure's own name the value
+    // of arithmetic on written numbers and its parameters (no parameter has that
+    // name, none is written twice): for each of the body's names, the parameter it
+    // is; empty for a body of any other form (closedLineCall).
+    std::vector<int> parameterOf;
 };
 
 namespace {
@@ -218,7 +228,6 @@ private:
             } else if (const int c = call(*p); c >= 0) {
                 s.kind = NumStep::Kind::Call;
                 s.call = c;
-                body_.closed = false;
             } else {
                 s.kind = NumStep::Kind::Other;
                 body_.closed = false;
@@ -241,12 +250,23 @@ private:
             if (!text.isEmpty()) {
                 const ExprPlan* ap = expr(text);
                 a.plan = ap;
-                a.kind = ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds && arithmetic(*ap->arithmetic, a.code, false)
-                             ? ArgCode::Kind::Arithmetic
-                             : ArgCode::Kind::Other;
+                if (plainName(*ap)) {
+                    a.kind = ArgCode::Kind::Name;
+                    a.slot = slot(ap->ref);
+                } else if (ap->kind == ExprPlan::Kind::Arithmetic && !ap->embeds &&
+                           arithmetic(*ap->arithmetic, a.code, false)) {
+                    a.kind = ArgCode::Kind::Arithmetic;
+                } else {
+                    a.kind = ArgCode::Kind::Other;
+                    body_.closed = false;
+                }
             }
             c.args.push_back(std::move(a));
         }
+        // A call of a procedure of any other form than one closed line may run anything.
+        if (const std::shared_ptr<const CompiledBody> called = compiledProcedureBody(e_, *e_.procedureOf(p));
+            !called || called->parameterOf.empty())
+            body_.closed = false;
         body_.calls.push_back(std::move(c));
         return int(body_.calls.size()) - 1;
     }
@@ -387,6 +407,78 @@ private:
 };
 
 // ------------------------------------------------------------ running
+
+// Postfix arithmetic whose operands `operand(step, &value)` gives (false: one is not
+// at hand, and neither is the whole).
+template <typename Operand>
+[[gnu::always_inline]] inline bool postfix(const NumCode& code, double* out, Operand&& operand) {
+    double stack[16];
+    size_t depth = 0;
+    for (const NumStep& s : code.steps) {
+        if (s.kind == NumStep::Kind::Operator) {
+            const double right = stack[--depth];
+            stack[depth - 1] = applyOperator(s.op, stack[depth - 1], right);
+            continue;
+        }
+        if (!operand(s, &stack[depth])) return false;
+        ++depth;
+    }
+    *out = stack[0];
+    return true;
+}
+
+// An operand of the line of a procedure of one closed line (CompiledBody::parameterOf):
+// a written number, or a parameter as it would hold argument i (storeHandedOn).
+[[gnu::always_inline]] inline double closedOperand(const NumStep& s, const CompiledBody& body, const Value* args,
+                                                   size_t count) {
+    if (s.kind == NumStep::Kind::Number) return s.number;
+    const size_t i = size_t(body.parameterOf[size_t(s.slot)]);
+    if (Q_UNLIKELY(i >= count)) return Value().number();
+    double n;
+    return args[i].exactNumber(&n) ? n : args[i].number();
+}
+
+[[gnu::noinline]] double closedValueLonger(const CompiledBody& body, const Value* args, size_t count) {
+    double value = 0;
+    postfix(body.ops.front().value, &value, [&](const NumStep& s, double* v) {
+        *v = closedOperand(s, body, args, count);
+        return true;
+    });
+    return value;
+}
+
+// The value of that line for the arguments of a call.
+[[gnu::always_inline]] inline double closedProcedureValue(const CompiledBody& body, const Value* args, size_t count) {
+    const std::vector<NumStep>& steps = body.ops.front().value.steps;
+    if (steps.size() != 3) return closedValueLonger(body, args, count);
+    return applyOperator(steps[2].op, closedOperand(steps[0], body, args, count), closedOperand(steps[1], body, args, count));
+}
+
+// closedValueCall for a procedure of one closed line.
+[[gnu::noinline]] bool closedLineCall(VKS& e, const ExprPlan& p, const CompiledBody& body, const Value* args,
+                                      size_t count, double* value, bool* removed) {
+    if (!p.ref.plain) return false;
+    // While a debugger watches it sees the body run; a call that would be refused
+    // is refused by the procedure runner.
+    if (Q_UNLIKELY(RunHooks::observer != nullptr) || e.control().abort) return false;
+    // A variable of the caller of the own name holds the arguments afterwards and
+    // is what the call gives: the procedure runs.
+    Variable* own = e.findVariable(p.ref);
+    if ((own && own != p.ref.global) || e.stackExhausted()) return false;
+    *value = closedProcedureValue(body, args, count);
+    if (!p.args.isEmpty()) argumentsAreResult(e, p);
+    // The program's variable of the own name held the arguments, then the value,
+    // and is removed (as findVariable has just found it).
+    if (removed) *removed = own != nullptr;
+    if (own) VariableStore::drop(*own);
+    return true;
+}
+
+// The body of the procedure a value NAME（ARGS） calls, when it is one closed line.
+[[gnu::always_inline]] inline const CompiledBody* closedLineOf(VKS& e, const ExprPlan& p) {
+    const Procedure* called = e.procedureOf(p);
+    return called && called->compiled && !called->compiled->parameterOf.empty() ? called->compiled.get() : nullptr;
+}
 
 class Runner {
 public:
@@ -641,11 +733,39 @@ private:
 
     // An operand that runs something: a call, or a name that is no variable.
     [[gnu::noinline]] double otherOperand(const NumStep& s) {
+        if (s.kind == NumStep::Kind::Call) return call(body_.calls[size_t(s.call)]);
         release();
-        if (s.kind == NumStep::Kind::Call) {
-            return call(body_.calls[size_t(s.call)]).number();
-        }
         return e_.evalPlanNumber(*s.plan);
+    }
+
+    // A procedure called as a value, when it is called directly (directCallOf);
+    // otherwise the value is evaluated as written. The variables found hold while
+    // the call only gives the value of a procedure of one closed line.
+    double call(const CallCode& c) {
+        const ExprPlan& p = *c.plan;
+        if (!directCallOf(e_, p)) {
+            release();
+            return e_.evalPlanValue(p).number();
+        }
+        if (c.args.size() == 1) {
+            const Value a = argument(c.args.front());
+            return callWith(p, &a, 1);
+        }
+        QVarLengthArray<Value, 4> args;
+        for (const ArgCode& a : c.args) args.append(argument(a));
+        return callWith(p, args.data(), size_t(args.size()));
+    }
+    [[gnu::always_inline]] double callWith(const ExprPlan& p, const Value* args, size_t count) {
+        double value;
+        bool removed = false;
+        if (const CompiledBody* line = closedLineOf(e_, p); line && closedLineCall(e_, p, *line, args, count, &value, &removed)) {
+            // The program's variable of the procedure's name, removed, may be one of the body's.
+            if (removed) release();
+            return value;
+        }
+        if (vars_) ++found_->callsRun;
+        release();
+        return e_.callProcedureValue(p, args, count).number();
     }
 
     [[gnu::always_inline]] bool evaluate(const NumCode& code, double* out, bool atHand) {
@@ -660,20 +780,7 @@ private:
     }
 
     [[gnu::noinline]] bool evaluateLonger(const NumCode& code, double* out, bool atHand) {
-        const std::vector<NumStep>& steps = code.steps;
-        double stack[16];
-        size_t depth = 0;
-        for (const NumStep& s : steps) {
-            if (s.kind == NumStep::Kind::Operator) {
-                const double right = stack[--depth];
-                stack[depth - 1] = applyOperator(s.op, stack[depth - 1], right);
-                continue;
-            }
-            if (!operand(s, &stack[depth], atHand)) return false;
-            ++depth;
-        }
-        *out = stack[0];
-        return true;
+        return postfix(code, out, [&](const NumStep& s, double* value) { return operand(s, value, atHand); });
     }
 
     [[gnu::always_inline]] Value argument(const ArgCode& a) {
@@ -685,24 +792,14 @@ private:
             evaluate(a.code, &v, false);
             return numberValue(v);
         }
+        case ArgCode::Kind::Name:
+            if (const Variable* v = variable(a.plan->ref, a.slot)) return handedOn(*v);
+            break;
         case ArgCode::Kind::Other:
             break;
         }
+        release();
         return argumentOf(e_, *a.plan);
-    }
-
-    // A procedure called as a value, when it is called directly (directCallOf);
-    // otherwise the value is evaluated as written.
-    [[gnu::always_inline]] Value call(const CallCode& c) {
-        const ExprPlan& p = *c.plan;
-        if (!directCallOf(e_, p)) return e_.evalPlanValue(p);
-        if (c.args.size() == 1) {
-            const Value a = argument(c.args.front());
-            return e_.callProcedureValue(p, &a, 1);
-        }
-        QVarLengthArray<Value, 4> args;
-        for (const ArgCode& a : c.args) args.append(argument(a));
-        return e_.callProcedureValue(p, args.data(), size_t(args.size()));
     }
 
     VKS& e_;
@@ -715,7 +812,6 @@ private:
 // Finds every variable of a closed body; false when one is missing (the body then
 // looks them up as it runs, and they are tried again a few times).
 bool findVariables(VKS& e, const CompiledBody& body, BodyVariables& v) {
-    if (v.misses >= BodyVariables::kMostMisses) return false;
     v.found.resize(body.names.size());
     for (size_t i = 0; i < body.names.size(); ++i) {
         v.found[i] = e.findVariable(*body.names[i]);
@@ -731,6 +827,14 @@ bool findVariables(VKS& e, const CompiledBody& body, BodyVariables& v) {
     }
     v.ready = true;
     return true;
+}
+
+// The variables of a closed body, found now unless they are: false when they are
+// missing or not worth finding (tried too often).
+[[gnu::always_inline]] inline bool variablesFound(VKS& e, const CompiledBody& body, BodyVariables& v) {
+    if (v.ready) return true;
+    if (v.misses >= BodyVariables::kMostMisses || v.callsRun >= BodyVariables::kMostCallsRun) return false;
+    return findVariables(e, body, v);
 }
 
 CompiledBodies& bodies(VKS& e) {
@@ -751,7 +855,7 @@ CompiledBodies& bodies(VKS& e) {
     return b;
 }
 
-std::shared_ptr<const CompiledBody> build(VKS& e, int first, int end) {
+std::shared_ptr<CompiledBody> build(VKS& e, int first, int end) {
     auto body = std::make_shared<CompiledBody>();
     Builder builder(e, *body);
     builder.lines(first, end, body->ops);
@@ -773,7 +877,41 @@ std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end)
     return entry.body;
 }
 
-std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
+namespace {
+
+// Whether a procedure's body is one line "NAME＝arithmetic" giving its own name a
+// value from written numbers and its parameters alone; then notes which parameter
+// each name of the body is (CompiledBody::parameterOf).
+void findParameterValue(CompiledBody& body, const Procedure& called) {
+    if (body.ops.size() != 1 || !body.closed) return;
+    const Op& op = body.ops.front();
+    const QString own = foldKey(called.name);
+    if (op.kind != Op::Kind::Assign || op.target->key != own) return;
+    std::vector<int> parameterOf(body.names.size(), -1);
+    for (qsizetype i = 0; i < called.paramList.size(); ++i) {
+        const ProcedureParam& param = called.paramList[i];
+        // A parameter that cannot be read is reported at each call; one that is
+        // the own name takes the value in place of it.
+        if (!param.valid || param.ref->key == own) return;
+        for (size_t k = 0; k < body.names.size(); ++k) {
+            if (body.names[k]->key != param.ref->key) continue;
+            if (parameterOf[k] >= 0) return;  // the same name twice
+            parameterOf[k] = int(i);
+        }
+    }
+    for (const NumStep& s : op.value.steps) {
+        const bool known = s.kind == NumStep::Kind::Variable
+                               ? parameterOf[size_t(s.slot)] >= 0
+                               : s.kind == NumStep::Kind::Number || s.kind == NumStep::Kind::Operator;
+        if (!known) return;
+    }
+    body.parameterOf = std::move(parameterOf);
+}
+
+}  // namespace
+
+std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, const Procedure& called) {
+    const int first = called.firstLine;
     if (e.control().plainWalk || e.usesHostForm || first < 0) return nullptr;
     CompiledBodies& b = bodies(e);
     if (size_t(first) >= b.procedures.size()) return nullptr;
@@ -786,7 +924,9 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
             const QString line = trimLine(std::as_const(e.programLines)[i]);
             if (line == u"終わり") {
                 entry.end = i;
-                entry.body = build(e, first, i);
+                std::shared_ptr<CompiledBody> body = build(e, first, i);
+                findParameterValue(*body, called);
+                entry.body = std::move(body);
                 break;
             }
             if (line.startsWith(u"手順は")) break;
@@ -797,7 +937,7 @@ std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first) {
 
 CompiledEnd runCompiledBody(VKS& e, const CompiledBody& body, BodyVariables* variables) {
     Runner runner(e, body);
-    if (variables && body.closed && (variables->ready || findVariables(e, body, *variables))) runner.use(variables);
+    if (variables && body.closed && variablesFound(e, body, *variables)) runner.use(variables);
     return runner.top(body.ops);
 }
 
@@ -814,9 +954,14 @@ namespace {
 
 bool isClosed(const CompiledBody& body) { return body.closed; }
 
+bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value) {
+    const CompiledBody* line = closedLineOf(e, p);
+    return line && closedLineCall(e, p, *line, args, count, value, nullptr);
+}
+
 bool runCountedPasses(VKS& e, const CompiledBody& body, BodyVariables& variables, double end, bool down,
                       EventPump& pump, CompiledEnd* last) {
-    if (body.closed && (variables.ready || findVariables(e, body, variables)))
+    if (body.closed && variablesFound(e, body, variables))
         return countedPasses(e, body, variables, end, down, pump, last);
     *last = runCompiledBody(e, body);
     return false;

@@ -44,19 +44,31 @@ struct CompiledBodies {
 // The body of a block loop whose lines are [first, end), compiled; null when it
 // is better walked.
 std::shared_ptr<const CompiledBody> compiledLoopBody(VKS& e, int first, int end);
-// The body of a procedure whose lines start at `first` and end before its "終わり";
-// null when it is better walked.
-std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, int first);
+// The body of a procedure, its lines up to its "終わり"; null when it is better walked.
+std::shared_ptr<const CompiledBody> compiledProcedureBody(VKS& e, const Procedure& called);
+// A value call NAME（ARGS） of a procedure whose body is one line giving its own
+// name the value of arithmetic on written numbers and its parameters ("二倍は　Ｘ×2"),
+// made without running the body, which runs nothing else: `value` is what the
+// call gives, and the call leaves behind what running it would (the arguments'
+// text is それ, the own name is removed). False, and nothing done, where the
+// procedure must run (VKS::callProcedureValue): a body of another form, a
+// variable of the caller of the own name, a debugger watching, a refused call.
+bool closedValueCall(VKS& e, const ExprPlan& p, const Value* args, size_t count, double* value);
 // The variables of a closed body (one that only reads and writes its variables),
 // found once for many passes of one loop instead of at every use. They hold until
-// something else may have run: the body hands a line to the walk or decides a
-// condition the general way (the body drops them itself), or the loop lets window
+// something else may have run: the body hands a line to the walk, decides a
+// condition the general way or calls a procedure that runs its lines (the body
+// drops them itself), or the loop lets window
 // messages through (the loop calls forget()).
 struct BodyVariables {
     static constexpr int kMostMisses = 4;  // tries while some name has no variable
+    // Tries while the body's calls of procedures that run their lines (and let the
+    // variables go) are few.
+    static constexpr int kMostCallsRun = 16;
     std::vector<Variable*> found;  // by the body's names
     bool ready = false;
     int misses = 0;
+    int callsRun = 0;  // calls that ran a procedure's lines
     const NameRef* counterRef = nullptr;  // a loop counter, found with the body's names
     Variable* counter = nullptr;
     void forget() { ready = false; }

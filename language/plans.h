@@ -227,6 +227,13 @@ inline const Procedure* VKS::procedureOf(const ExprPlan& p) {
     return e.evalPlanValue(p);
 }
 
+// The argument text of a value call NAME（ARGS） is それ afterwards (the same text
+// again is left as it is: copying a text is cheap, not free).
+inline void argumentsAreResult(VKS& e, const ExprPlan& p) {
+    if (e.resultText.data_ptr().data() != p.args.data_ptr().data() || e.resultText.size() != p.args.size())
+        e.resultText = p.args;
+}
+
 // The procedure a value NAME（ARGS） calls with nothing else to ask first: no
 // word of the tables and no property of the object last named can answer it,
 // and a procedure without parameters yields to a variable of its name (NAME（i）

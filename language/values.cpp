@@ -8,6 +8,7 @@
 #include "engine/vks.h"
 #include "language/brackets.h"
 #include "language/call_values.h"
+#include "language/compiled_body.h"
 #include "language/concat_mark.h"
 #include "language/handler_failure.h"
 #include "language/lists.h"
@@ -136,6 +137,7 @@ Value callWithArguments(VKS& e, const ExprPlan& p) {
         argValues.reserve(size_t(n));
         for (qsizetype i = 0; i < n; ++i) argValues.push_back(argumentValue(e, *args, i));
     }
+    if (double value; closedValueCall(e, p, argValues.data(), argValues.size(), &value)) return Value::of(value);
     return e.callProcedureValue(p, argValues.data(), argValues.size());
 }
 

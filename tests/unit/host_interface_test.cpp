@@ -7,6 +7,7 @@
 
 #include "engine/host/debugger.h"
 #include "engine/host/engine_host.h"
+#include "engine/host/run_hooks.h"
 #include "engine/vks.h"
 #include "test_application.h"
 #include "gui/model/headless.h"
@@ -258,6 +259,30 @@ TEST(HostDebugger, StopLinesStepsAndCosts) {
     stops.seen.clear();
     x.run(QStringLiteral("手順は　仕事\r\n　Ｖ＝1\r\n　Ｖ＝2\r\n終わり\r\n仕事"));
     EXPECT_TRUE(stops.seen.isEmpty());
+}
+
+// An observer that records the procedures run.
+struct Calls : RunObserver {
+    QStringList seen;  // "enter FIRSTLINE", "leave"
+    void beforeLine(VKS&, int) override {}
+    void procedureEntered(VKS&, int firstLine, const std::vector<VariableStore>&, size_t) override {
+        seen.append(QStringLiteral("enter %1").arg(firstLine));
+    }
+    void procedureLeft(VKS&) override { seen.append(QStringLiteral("leave")); }
+    void programEntered(VKS&, const QString&) override {}
+    void programLeft(VKS&) override {}
+};
+
+TEST(HostDebugger, WatchingFromTheMiddleOfARunSeesEveryProcedureRun) {
+    Hosted x;
+    Calls calls;
+    // Attached once the procedure of one line has been called (and made ready) unwatched.
+    x.events.onNotify = [&](const QString&) { RunHooks::observer = &calls; };
+    x.run(QStringLiteral("手順は　二倍（［Ｘ］を）\r\n　二倍は　Ｘ×2\r\n終わり\r\nＳ＝二倍（1）\r\nＩに１から２まで繰り返す\r\n"
+                         "　Ｓ＝Ｓ＋二倍（Ｉ）\r\n繰り返し終わり\r\n呼び出し元の一覧を見せる\r\nＳ＝Ｓ＋二倍（5）\r\n「［Ｓ］」を表示"));
+    RunHooks::observer = nullptr;
+    EXPECT_EQ(calls.seen, (QStringList{QStringLiteral("enter 1"), QStringLiteral("leave")}));
+    EXPECT_EQ(x.ui.shown, QStringList{QStringLiteral("18")});
 }
 
 }  // namespace
