@@ -46,27 +46,18 @@ void ListViewData::append(ListRow row) {
 }
 
 void ListViewData::appendLine(QStringView line, int large, int small) {
-    const auto separator = [](QChar c) { return c == u',' || c == u'、' || c == u'，'; };
-    const auto item = [](QStringView piece) {
-        return piece.contains(u'{') ? unescapeListItem(piece.toString()) : piece.toString();
-    };
     ListRow r;
     r.large = large;
     r.small = small;
-    qsizetype from = 0;
-    while (from < line.size() && !separator(line[from])) ++from;
-    r.text = item(line.first(from));
-    if (from < line.size()) {
-        qsizetype count = 1;
-        for (qsizetype i = from + 1; i < line.size(); ++i) count += separator(line[i]);
-        r.sub.reserve(count);
-        for (qsizetype start = ++from;; ++from) {
-            if (from < line.size() && !separator(line[from])) continue;
-            r.sub.append(item(line.sliced(start, from - start)));
-            if (from >= line.size()) break;
-            start = from + 1;
-        }
-    }
+    qsizetype count = 0;
+    for (QChar c : line) count += c == u',' || c == u'、' || c == u'，';
+    if (count) r.sub.reserve(count);
+    bool first = true;
+    forEachListItem(line, [&](QString item) {
+        if (first) r.text = std::move(item);
+        else r.sub.append(std::move(item));
+        first = false;
+    });
     r.key = r.text;
     append(std::move(r));
 }
@@ -310,12 +301,20 @@ void GridData::resize(int newRows, int newCols) {
 }
 
 QString GridData::table(int r0, int c0, int r1, int c1) const {
+    // Measured first, so that the text is made once (items that need
+    // escaping make it grow a little).
+    qsizetype size = 0;
+    for (int r = r0; r <= r1 && r < rows; ++r) {
+        size += 2;
+        for (int c = c0; c <= c1 && c < cols; ++c) size += 1 + cells[r * cols + c].size();
+    }
     QString out;
+    out.reserve(size);
     for (int r = r0; r <= r1 && r < rows; ++r) {
         if (r > r0) out += kCrLf;
         for (int c = c0; c <= c1 && c < cols; ++c) {
             if (c > c0) out += u',';
-            out += escapeListItem(cells[r * cols + c]);
+            appendEscapedListItem(out, cells[r * cols + c]);
         }
     }
     return out;

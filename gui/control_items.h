@@ -13,8 +13,27 @@
 #include <utility>
 
 #include "gui/backend.h"
+#include "language/lists.h"
 
 namespace vks::gui {
+
+// Calls each(QString item) for every value of a list text ("、" and "，" count
+// as ","), unescaped, in one pass over the text; "" is one empty value.
+template <typename Each>
+void forEachListItem(QStringView text, Each each) {
+    qsizetype from = 0;
+    bool brace = false;
+    for (qsizetype i = 0;; ++i) {
+        const char16_t c = i < text.size() ? text[i].unicode() : u',';
+        if (c == u'{') brace = true;
+        if (c != u',' && c != u'、' && c != u'，') continue;
+        const QStringView piece = text.sliced(from, i - from);
+        each(brace ? unescapeListItem(piece.toString()) : piece.toString());
+        if (i >= text.size()) return;
+        from = i + 1;
+        brace = false;
+    }
+}
 
 // Fields that few items ever set, kept out of line so that a plain item stays
 // small: read as their defaults until one is written.
@@ -249,8 +268,8 @@ struct GridData {
     QHash<qint64, CellFormat> formats;
 
     QString cell(int r, int c) const { return r < rows && c < cols && r >= 0 && c >= 0 ? cells[r * cols + c] : QString(); }
-    void setCell(int r, int c, const QString& text) {
-        if (r < rows && c < cols && r >= 0 && c >= 0) cells[r * cols + c] = text;
+    void setCell(int r, int c, QString text) {
+        if (r < rows && c < cols && r >= 0 && c >= 0) cells[r * cols + c] = std::move(text);
     }
     void resize(int newRows, int newCols);
     // Rows r0..r1, columns c0..c1 as a table (items escaped, CR LF between rows).

@@ -65,18 +65,11 @@ void addGridRow(GuiObjects& o, ObjId id, ControlItems& items, const QString& ite
 
 QStringList listItems(QStringView text) {
     if (text.isEmpty()) return {};
-    const auto separator = [](QChar c) { return c == u',' || c == u'、' || c == u'，'; };
     qsizetype count = 1;
-    for (QChar c : text) count += separator(c);
+    for (QChar c : text) count += c == u',' || c == u'、' || c == u'，';
     QStringList parts;
     parts.reserve(count);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !separator(text[i])) continue;
-        const QStringView piece = text.sliced(from, i - from);
-        parts.append(piece.contains(u'{') ? unescapeListItem(piece.toString()) : piece.toString());
-        from = i + 1;
-    }
+    forEachListItem(text, [&parts](QString item) { parts.append(std::move(item)); });
     return parts;
 }
 
