@@ -35,14 +35,24 @@ int ImageList::add(const QString& picture) {
 // ---------------------------------------------------------------- list views
 
 void ListViewData::append(ListRow row) {
-    if (!row.key.isEmpty()) {
-        // One look-up: a new key takes the place made for it.
-        const qsizetype before = keys.size();
-        int& place = keys[row.key];
-        if (keys.size() == before) row.key.clear();
-        else place = int(rows.size());
-    }
     rows.append(std::move(row));
+}
+
+void ListViewData::indexKeys() {
+    for (; keyed_ < rows.size(); ++keyed_) {
+        ListRow& r = rows[keyed_];
+        if (r.key.isEmpty()) continue;
+        // One look-up: a new key takes the place made for it.
+        const qsizetype before = keys_.size();
+        int& place = keys_[r.key];
+        if (keys_.size() == before) r.key.clear();
+        else place = int(keyed_);
+    }
+}
+
+int ListViewData::rowOfKey(const QString& key) {
+    indexKeys();
+    return keys_.value(key, -1);
 }
 
 void ListViewData::appendLine(QStringView line, int large, int small) {
@@ -64,23 +74,20 @@ void ListViewData::appendLine(QStringView line, int large, int small) {
 
 void ListViewData::removeAt(int index) {
     if (index < 0 || index >= rows.size()) return;
+    // The rows after it keep the keys they have now; the index is made anew.
+    indexKeys();
     rows.removeAt(index);
     if (selected == index) selected = -1;
     else if (selected > index) --selected;
-    reindex();
+    keys_.clear();
+    keyed_ = 0;
 }
 
 void ListViewData::clear() {
     rows.clear();
-    keys.clear();
+    keys_.clear();
+    keyed_ = 0;
     selected = -1;
-}
-
-void ListViewData::reindex() {
-    keys.clear();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!rows[i].key.isEmpty()) keys.insert(rows[i].key, i);
-    }
 }
 
 int ListViewData::columnOf(const QString& key) const {

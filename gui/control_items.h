@@ -102,7 +102,6 @@ private:
 struct ListViewData {
     QList<ListColumn> columns;
     QList<ListRow> rows;
-    QHash<QString, int> keys;   // key -> row
     int selected = -1;
     int view = 0;               // 0 large icons, 1 small icons, 2 list, 3 details
     bool fullRow = false, gridLines = false, hoverSelect = false, hotTrack = false, flatScroll = false;
@@ -116,12 +115,21 @@ struct ListViewData {
     void appendLine(QStringView line, int large, int small);
     void removeAt(int index);
     void clear();
-    void reindex();
+    // The row of a key; -1 when none.
+    int rowOfKey(const QString& key);
     int columnOf(const QString& key) const;
     // The row's text and sub-items as list items (escaped), as many sub-items
     // as there are columns after the first (all stored ones without columns).
     QString rowText(int index) const;
     void setRowText(int index, const QStringList& values);
+
+private:
+    // Keys are indexed when one is first looked up (or a row removed): the
+    // rows from keyed_ on still hold the key they were given, and give it up
+    // then, in order, where an earlier row has it.
+    void indexKeys();
+    QHash<QString, int> keys_;  // key -> row
+    qsizetype keyed_ = 0;
 };
 
 struct TreeNodeLook {

@@ -132,11 +132,11 @@ const QStringList& alignWords() {
 }
 
 int rowOf(Ctx& c, const Address& a) {
-    const ListViewData& l = c.it.list;
+    ListViewData& l = c.it.list;
     switch (a.form) {
     case Address::Number: return a.number >= 1 && a.number <= l.rows.size() ? a.number - 1 : -1;
     case Address::Selected: return l.selected;
-    case Address::Key: return l.keys.value(a.key, -1);
+    case Address::Key: return l.rowOfKey(a.key);
     }
     return -1;
 }
@@ -299,7 +299,7 @@ std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v)
     if (auto edit = labelEditWord(c, w, v, l.autoEdit)) return edit;
     if (w == u"内容") {
         if (!v) return l.selected >= 0 ? l.rows[l.selected].text : QStringLiteral("0");
-        int row = l.keys.value(v->value, -1);
+        int row = l.rowOfKey(v->value);
         for (int i = 0; row < 0 && i < l.rows.size(); ++i) {
             if (l.rows[i].text == v->value) row = i;
         }
