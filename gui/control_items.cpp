@@ -35,32 +35,59 @@ int ImageList::add(const QString& picture) {
 // ---------------------------------------------------------------- list views
 
 void ListViewData::append(ListRow row) {
-    if (!row.key.isEmpty()) {
-        if (keys.contains(row.key)) row.key.clear();
-        else keys.insert(row.key, int(rows.size()));
-    }
     rows.append(std::move(row));
+}
+
+void ListViewData::indexKeys() {
+    for (; keyed_ < rows.size(); ++keyed_) {
+        ListRow& r = rows[keyed_];
+        if (r.key.isEmpty()) continue;
+        // One look-up: a new key takes the place made for it.
+        const qsizetype before = keys_.size();
+        int& place = keys_[r.key];
+        if (keys_.size() == before) r.key.clear();
+        else place = int(keyed_);
+    }
+}
+
+int ListViewData::rowOfKey(const QString& key) {
+    indexKeys();
+    return keys_.value(key, -1);
+}
+
+void ListViewData::appendLine(QStringView line, int large, int small) {
+    ListRow r;
+    r.large = large;
+    r.small = small;
+    qsizetype count = 0;
+    for (QChar c : line) count += c == u',' || c == u'、' || c == u'，';
+    if (count) r.sub.reserve(count);
+    bool first = true;
+    forEachListItem(line, [&](QString item) {
+        if (first) r.text = std::move(item);
+        else r.sub.append(std::move(item));
+        first = false;
+    });
+    r.key = r.text;
+    append(std::move(r));
 }
 
 void ListViewData::removeAt(int index) {
     if (index < 0 || index >= rows.size()) return;
+    // The rows after it keep the keys they have now; the index is made anew.
+    indexKeys();
     rows.removeAt(index);
     if (selected == index) selected = -1;
     else if (selected > index) --selected;
-    reindex();
+    keys_.clear();
+    keyed_ = 0;
 }
 
 void ListViewData::clear() {
     rows.clear();
-    keys.clear();
+    keys_.clear();
+    keyed_ = 0;
     selected = -1;
-}
-
-void ListViewData::reindex() {
-    keys.clear();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!rows[i].key.isEmpty()) keys.insert(rows[i].key, i);
-    }
 }
 
 int ListViewData::columnOf(const QString& key) const {
@@ -100,11 +127,25 @@ QList<quint32>& TreeData::siblingsOf(quint32 parent) {
 }
 
 const QList<quint32>& TreeData::siblings(quint32 parent) const {
-    if (parent) {
-        auto it = nodes.constFind(parent);
-        if (it != nodes.constEnd()) return it->children;
-    }
+    if (const TreeNode* n = parent ? nodes.find(parent) : nullptr) return n->children;
     return roots;
+}
+
+void TreeNodes::insert(TreeNode node) {
+    // Places between the last node and this one stay empty.
+    slots_.resize(qsizetype(node.uid - base_));
+    slots_.append(std::move(node));
+}
+
+void TreeNodes::remove(quint32 uid) {
+    if (TreeNode* n = find(uid)) *n = TreeNode();
+    // Empty places at the end are let go.
+    while (!slots_.isEmpty() && !slots_.last().uid) slots_.removeLast();
+}
+
+void TreeNodes::clear(quint32 nextUid) {
+    slots_.clear();
+    base_ = nextUid;
 }
 
 void TreeData::renumber(quint32 parent) {
@@ -113,22 +154,25 @@ void TreeData::renumber(quint32 parent) {
 }
 
 quint32 TreeData::add(quint32 parent, const QString& text, int image) {
-    if (parent && !nodes.contains(parent)) parent = 0;
+    const TreeNode* above = parent ? nodes.find(parent) : nullptr;
+    if (!above) parent = 0;
     TreeNode n;
     n.uid = nextUid++;
     n.parent = parent;
     n.text = text;
     n.image = image;
     const QString key = parent ? path(parent) + separator + text : text;
-    if (!keys.contains(key)) {
+    // One look-up: a new key takes the place made for it.
+    const qsizetype before = keys.size();
+    quint32& place = keys[key];
+    if (keys.size() > before) {
+        place = n.uid;
         n.key = key;
-        keys.insert(key, n.uid);
     }
-    const auto above = parent ? nodes.constFind(parent) : nodes.constEnd();
-    const bool sorted = above != nodes.constEnd() && above->sorted;
+    const bool sorted = above && above->sorted;
     const quint32 uid = n.uid;
     if (sorted) {
-        nodes.insert(uid, std::move(n));
+        nodes.insert(std::move(n));
         QList<quint32>& again = siblingsOf(parent);
         auto pos = std::upper_bound(again.begin(), again.end(), text,
                                     [this](const QString& t, quint32 u) { return t < nodes.value(u).text; });
@@ -140,7 +184,7 @@ quint32 TreeData::add(quint32 parent, const QString& text, int image) {
         QList<quint32>& again = siblingsOf(parent);
         n.row = int(again.size());
         again.append(uid);
-        nodes.insert(uid, std::move(n));
+        nodes.insert(std::move(n));
     }
     order.append(uid);
     if (!indexDirty_) index_.insert(uid, int(order.size()));
@@ -148,11 +192,12 @@ quint32 TreeData::add(quint32 parent, const QString& text, int image) {
 }
 
 void TreeData::remove(quint32 uid) {
-    auto it = nodes.find(uid);
-    if (it == nodes.end()) return;
-    const QList<quint32> children = it->children;
+    const TreeNode* found = nodes.find(uid);
+    if (!found) return;
+    const QList<quint32> children = found->children;
     for (quint32 c : children) remove(c);
-    const TreeNode n = nodes.take(uid);
+    const TreeNode n = nodes.value(uid);
+    nodes.remove(uid);
     if (!n.key.isEmpty()) keys.remove(n.key);
     siblingsOf(n.parent).removeOne(uid);
     renumber(n.parent);
@@ -162,7 +207,7 @@ void TreeData::remove(quint32 uid) {
 }
 
 void TreeData::clear() {
-    nodes.clear();
+    nodes.clear(nextUid);
     order.clear();
     roots.clear();
     keys.clear();
@@ -181,12 +226,12 @@ int TreeData::indexOf(quint32 uid) const {
 }
 
 QString TreeData::path(quint32 uid) const {
-    auto it = nodes.constFind(uid);
-    if (it == nodes.constEnd()) return QString();
+    const TreeNode* it = nodes.find(uid);
+    if (!it) return QString();
     if (!it->parent) return it->text;  // a root: its text as it is, shared
     QVarLengthArray<const QString*, 8> parts;  // from the node up
     qsizetype size = 0;
-    for (; it != nodes.constEnd(); it = nodes.constFind(it->parent)) {
+    for (; it; it = nodes.find(it->parent)) {
         parts.append(&it->text);
         size += it->text.size() + separator.size();
         if (!it->parent) break;
@@ -263,12 +308,20 @@ void GridData::resize(int newRows, int newCols) {
 }
 
 QString GridData::table(int r0, int c0, int r1, int c1) const {
+    // Measured first, so that the text is made once (items that need
+    // escaping make it grow a little).
+    qsizetype size = 0;
+    for (int r = r0; r <= r1 && r < rows; ++r) {
+        size += 2;
+        for (int c = c0; c <= c1 && c < cols; ++c) size += 1 + cells[r * cols + c].size();
+    }
     QString out;
+    out.reserve(size);
     for (int r = r0; r <= r1 && r < rows; ++r) {
         if (r > r0) out += kCrLf;
         for (int c = c0; c <= c1 && c < cols; ++c) {
             if (c > c0) out += u',';
-            out += escapeListItem(cells[r * cols + c]);
+            appendEscapedListItem(out, cells[r * cols + c]);
         }
     }
     return out;

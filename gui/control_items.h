@@ -9,10 +9,57 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
+#include <utility>
 
 #include "gui/backend.h"
+#include "language/lists.h"
 
 namespace vks::gui {
+
+// Calls each(QString item) for every value of a list text ("、" and "，" count
+// as ","), unescaped, in one pass over the text; "" is one empty value.
+template <typename Each>
+void forEachListItem(QStringView text, Each each) {
+    qsizetype from = 0;
+    bool brace = false;
+    for (qsizetype i = 0;; ++i) {
+        const char16_t c = i < text.size() ? text[i].unicode() : u',';
+        if (c == u'{') brace = true;
+        if (c != u',' && c != u'、' && c != u'，') continue;
+        const QStringView piece = text.sliced(from, i - from);
+        each(brace ? unescapeListItem(piece.toString()) : piece.toString());
+        if (i >= text.size()) return;
+        from = i + 1;
+        brace = false;
+    }
+}
+
+// Fields that few items ever set, kept out of line so that a plain item stays
+// small: read as their defaults until one is written.
+template <class T>
+class Rare {
+public:
+    Rare() = default;
+    Rare(const Rare& other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
+    Rare(Rare&&) noexcept = default;
+    Rare& operator=(const Rare& other) {
+        if (this != &other) p_ = other.p_ ? std::make_unique<T>(*other.p_) : nullptr;
+        return *this;
+    }
+    Rare& operator=(Rare&&) noexcept = default;
+    const T& get() const {
+        static const T none;
+        return p_ ? *p_ : none;
+    }
+    T& edit() {
+        if (!p_) p_ = std::make_unique<T>();
+        return *p_;
+    }
+
+private:
+    std::unique_ptr<T> p_;
+};
 
 // Pictures of a control, by picture text ("file,n,小"). Indexes
 // count from 1; 0 is "no picture".
@@ -34,19 +81,27 @@ struct ListColumn {
     int order = 0;      // display position, from 0
 };
 
+struct ListRowLook {
+    bool bold = false, ghost = false;
+    qint32 color = -1;  // -1: the control's own
+    QString tip, tag;
+};
+
 struct ListRow {
     QString text, key;
     QStringList sub;    // sub-items 1, 2, ...
     int large = 0, small = 0;
-    bool bold = false, ghost = false, checked = false;
-    qint32 color = -1;  // -1: the control's own
-    QString tip, tag;
+    bool checked = false;
+    const ListRowLook& look() const { return look_.get(); }
+    ListRowLook& editLook() { return look_.edit(); }
+
+private:
+    Rare<ListRowLook> look_;
 };
 
 struct ListViewData {
     QList<ListColumn> columns;
     QList<ListRow> rows;
-    QHash<QString, int> keys;   // key -> row
     int selected = -1;
     int view = 0;               // 0 large icons, 1 small icons, 2 list, 3 details
     bool fullRow = false, gridLines = false, hoverSelect = false, hotTrack = false, flatScroll = false;
@@ -55,28 +110,85 @@ struct ListViewData {
 
     // Appends a row; a key that exists already leaves the row without one.
     void append(ListRow row);
+    // Appends a row cut from one line of list items (its text is the first,
+    // its key the same); an empty line is one empty item.
+    void appendLine(QStringView line, int large, int small);
     void removeAt(int index);
     void clear();
-    void reindex();
+    // The row of a key; -1 when none.
+    int rowOfKey(const QString& key);
     int columnOf(const QString& key) const;
     // The row's text and sub-items as list items (escaped), as many sub-items
     // as there are columns after the first (all stored ones without columns).
     QString rowText(int index) const;
     void setRowText(int index, const QStringList& values);
+
+private:
+    // Keys are indexed when one is first looked up (or a row removed): the
+    // rows from keyed_ on still hold the key they were given, and give it up
+    // then, in order, where an earlier row has it.
+    void indexKeys();
+    QHash<QString, int> keys_;  // key -> row
+    qsizetype keyed_ = 0;
 };
 
-struct TreeNode {
-    quint32 uid = 0, parent = 0;   // parent 0: a root node
-    QList<quint32> children;
-    int row = 0;                   // place among its siblings
-    QString text, key, tag;
-    int image = 0;
-    bool bold = false, checked = false, expanded = false, sorted = false;
+struct TreeNodeLook {
+    QString tag;
     qint32 color = -1, back = -1;
 };
 
+struct TreeNode {
+    quint32 uid = 0, parent = 0;   // parent 0: a root node; uid 0: no node
+    QList<quint32> children;
+    int row = 0;                   // place among its siblings
+    QString text, key;
+    int image = 0;
+    bool bold = false, checked = false, expanded = false, sorted = false;
+    const TreeNodeLook& look() const { return look_.get(); }
+    TreeNodeLook& editLook() { return look_.edit(); }
+
+private:
+    Rare<TreeNodeLook> look_;
+};
+
+// The nodes of a tree by uid. Uids are given in rising order and never
+// again, so the nodes lie in one array from the first uid since the last
+// clearing; a removed node leaves an empty place (uid 0).
+class TreeNodes {
+public:
+    bool contains(quint32 uid) const { return find(uid) != nullptr; }
+    const TreeNode* find(quint32 uid) const {
+        const quint64 at = quint64(uid) - base_;
+        return uid >= base_ && at < quint64(slots_.size()) && slots_[qsizetype(at)].uid ? &slots_[qsizetype(at)] : nullptr;
+    }
+    TreeNode* find(quint32 uid) { return const_cast<TreeNode*>(std::as_const(*this).find(uid)); }
+    // The node, or an empty one (uid 0) when there is none.
+    const TreeNode& value(quint32 uid) const {
+        static const TreeNode none;
+        const TreeNode* n = find(uid);
+        return n ? *n : none;
+    }
+    // The node of an existing uid.
+    TreeNode& operator[](quint32 uid) { return slots_[qsizetype(uid - base_)]; }
+    // Places a new node; its uid is above every uid given so far.
+    void insert(TreeNode node);
+    void remove(quint32 uid);
+    // Empties the table; the next uid given must be `nextUid`.
+    void clear(quint32 nextUid);
+    template <class Each>
+    void forEach(Each each) const {
+        for (const TreeNode& n : slots_) {
+            if (n.uid) each(n);
+        }
+    }
+
+private:
+    QList<TreeNode> slots_;
+    quint32 base_ = 1;
+};
+
 struct TreeData {
-    QHash<quint32, TreeNode> nodes;
+    TreeNodes nodes;
     QList<quint32> order;          // index order (the order of adding)
     QList<quint32> roots;
     QHash<QString, quint32> keys;  // full path -> node
@@ -164,8 +276,8 @@ struct GridData {
     QHash<qint64, CellFormat> formats;
 
     QString cell(int r, int c) const { return r < rows && c < cols && r >= 0 && c >= 0 ? cells[r * cols + c] : QString(); }
-    void setCell(int r, int c, const QString& text) {
-        if (r < rows && c < cols && r >= 0 && c >= 0) cells[r * cols + c] = text;
+    void setCell(int r, int c, QString text) {
+        if (r < rows && c < cols && r >= 0 && c >= 0) cells[r * cols + c] = std::move(text);
     }
     void resize(int newRows, int newCols);
     // Rows r0..r1, columns c0..c1 as a table (items escaped, CR LF between rows).
@@ -208,3 +320,6 @@ public:
 bool hasControlItems(Kind kind);
 
 }  // namespace vks::gui
+
+Q_DECLARE_TYPEINFO(vks::gui::ListRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vks::gui::TreeNode, Q_RELOCATABLE_TYPE);

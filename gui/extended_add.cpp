@@ -65,18 +65,11 @@ void addGridRow(GuiObjects& o, ObjId id, ControlItems& items, const QString& ite
 
 QStringList listItems(QStringView text) {
     if (text.isEmpty()) return {};
-    const auto separator = [](QChar c) { return c == u',' || c == u'、' || c == u'，'; };
     qsizetype count = 1;
-    for (QChar c : text) count += separator(c);
+    for (QChar c : text) count += c == u',' || c == u'、' || c == u'，';
     QStringList parts;
     parts.reserve(count);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !separator(text[i])) continue;
-        const QStringView piece = text.sliced(from, i - from);
-        parts.append(piece.contains(u'{') ? unescapeListItem(piece.toString()) : piece.toString());
-        from = i + 1;
-    }
+    forEachListItem(text, [&parts](QString item) { parts.append(std::move(item)); });
     return parts;
 }
 
@@ -106,24 +99,21 @@ void addListViewItems(GuiObjects& o, ObjId id, const QString& text, const QStrin
         small = l.small.add(picture);
     }
     const int first = int(l.rows.size());
-    auto row = [&](const QStringList& values) {
-        ListRow r;
-        r.text = values.value(0);
-        r.key = r.text;
-        r.sub = values.mid(1);
-        r.large = large;
-        r.small = small;
-        l.append(std::move(r));
-    };
     if (several && hasLineBreak(text)) {
+        // Each line is cut straight into its row.
         l.rows.reserve(l.rows.size() + tableLineCount(text));
-        forEachTableLine(text, [&](QStringView line) { row(listItems(line)); });
+        forEachTableLine(text, [&](QStringView line) { l.appendLine(line, large, small); });
     } else if (several) {
-        for (const QString& value : listItems(text)) row({value});
+        for (const QString& value : listItems(text)) {
+            ListRow r;
+            r.text = value;
+            r.key = value;
+            r.large = large;
+            r.small = small;
+            l.append(std::move(r));
+        }
     } else {
-        QStringList values = listItems(text);
-        if (values.isEmpty()) values.append(QString());
-        row(values);
+        l.appendLine(text, large, small);
     }
     if (l.rows.size() > first) o.backend().itemsChanged(id, ItemChange::Appended, first);
 }
@@ -157,7 +147,11 @@ void addTreeNodes(GuiObjects& o, ObjId id, const QString& parentKey, const QStri
             const QString file = cut >= 0 ? value.mid(cut + sep.size()) : value;
             if (!parentKey.isEmpty()) folders = folders.isEmpty() ? parentKey : parentKey + sep + folders;
             quint32 folder = 0;
-            if (!folders.isEmpty()) {
+            if (!folders.isEmpty() && !folders.contains(sep)) {
+                // One folder: its name is its path.
+                folder = t.keys.value(folders);
+                if (!folder) folder = t.add(0, folders, 1);
+            } else if (!folders.isEmpty()) {
                 QString step;
                 for (const QString& name : folders.split(sep)) {
                     step = step.isEmpty() ? name : step + sep + name;

@@ -132,11 +132,11 @@ const QStringList& alignWords() {
 }
 
 int rowOf(Ctx& c, const Address& a) {
-    const ListViewData& l = c.it.list;
+    ListViewData& l = c.it.list;
     switch (a.form) {
     case Address::Number: return a.number >= 1 && a.number <= l.rows.size() ? a.number - 1 : -1;
     case Address::Selected: return l.selected;
-    case Address::Key: return l.keys.value(a.key, -1);
+    case Address::Key: return l.rowOfKey(a.key);
     }
     return -1;
 }
@@ -218,20 +218,20 @@ std::optional<QString> listItemWord(Ctx& c, const Address& a, const SetValue* v)
         if (index == 0) return QString();
         (large ? r.large : r.small) = index;
     } else if (w == u"太字") {
-        if (!v) return trueFalse(r.bold);
-        r.bold = v->on();
+        if (!v) return trueFalse(r.look().bold);
+        r.editLook().bold = v->on();
     } else if (w == u"色") {
-        if (!v) return colorToText(r.color < 0 ? 0 : r.color);
-        r.color = colorOf(c.e, v->raw);
+        if (!v) return colorToText(r.look().color < 0 ? 0 : r.look().color);
+        r.editLook().color = colorOf(c.e, v->raw);
     } else if (w == u"隠し表示") {
-        if (!v) return trueFalse(r.ghost);
-        r.ghost = v->on();
+        if (!v) return trueFalse(r.look().ghost);
+        r.editLook().ghost = v->on();
     } else if (w == u"ヒント") {
-        if (!v) return r.tip;
-        r.tip = v->value;
+        if (!v) return r.look().tip;
+        r.editLook().tip = v->value;
     } else if (w == u"情報") {
-        if (!v) return r.tag;
-        r.tag = v->value;
+        if (!v) return r.look().tag;
+        r.editLook().tag = v->value;
     } else if (w == u"全内容") {
         if (!v) return l.rowText(row);
         l.setRowText(row, listItems(v->value));
@@ -251,16 +251,25 @@ void selectRow(Ctx& c, int row) {
 // Every row of a list view as ListViewData::rowText gives it, CR LF between
 // rows, written into one text.
 QString tableText(const ListViewData& l) {
-    QString out;
     const qsizetype columns = l.columns.isEmpty() ? -1 : l.columns.size() - 1;
+    // Measured first, so that the text is made once (items that need
+    // escaping make it grow a little).
+    qsizetype size = 0;
+    for (const ListRow& r : l.rows) {
+        const qsizetype n = columns < 0 ? r.sub.size() : columns;
+        size += 2 + r.text.size() + n;
+        for (qsizetype k = 0; k < n && k < r.sub.size(); ++k) size += r.sub[k].size();
+    }
+    QString out;
+    out.reserve(size);
     for (qsizetype i = 0; i < l.rows.size(); ++i) {
         const ListRow& r = l.rows[i];
         if (i) out += kCrLf;
-        out += escapeListItem(r.text);
+        appendEscapedListItem(out, r.text);
         const qsizetype n = columns < 0 ? r.sub.size() : columns;
         for (qsizetype k = 0; k < n; ++k) {
             out += u',';
-            if (k < r.sub.size()) out += escapeListItem(r.sub[k]);
+            if (k < r.sub.size()) appendEscapedListItem(out, r.sub[k]);
         }
     }
     return out;
@@ -290,7 +299,7 @@ std::optional<QString> listViewWord(Ctx& c, const QString& w, const SetValue* v)
     if (auto edit = labelEditWord(c, w, v, l.autoEdit)) return edit;
     if (w == u"内容") {
         if (!v) return l.selected >= 0 ? l.rows[l.selected].text : QStringLiteral("0");
-        int row = l.keys.value(v->value, -1);
+        int row = l.rowOfKey(v->value);
         for (int i = 0; row < 0 && i < l.rows.size(); ++i) {
             if (l.rows[i].text == v->value) row = i;
         }
@@ -366,7 +375,7 @@ std::optional<QString> nodeWord(Ctx& c, const Address& a, const SetValue* v) {
     TreeData& t = c.it.tree;
     const quint32 uid = nodeOf(c, a);
     const QString& w = a.word;
-    if (!uid) {
+    if (!t.nodes.contains(uid)) {
         if (a.form == Address::Selected && !v && (w == u"内容" || w == u"番号" || w == u"チェック"))
             return QStringLiteral("0");
         c.missing(a.written);
@@ -394,12 +403,12 @@ std::optional<QString> nodeWord(Ctx& c, const Address& a, const SetValue* v) {
     } else if (w == u"太字") {
         return yesNo(n.bold);
     } else if (w == u"背景" || w == u"色") {
-        qint32& colour = w == u"色" ? n.color : n.back;
+        const qint32 colour = w == u"色" ? n.look().color : n.look().back;
         if (!v) return colorToText(colour >= 0 ? colour : w == u"色" ? 0 : 0xFFFFFF);
-        colour = colorOf(c.e, v->raw);
+        (w == u"色" ? n.editLook().color : n.editLook().back) = colorOf(c.e, v->raw);
     } else if (w == u"情報") {
-        if (!v) return n.tag;
-        n.tag = v->value;
+        if (!v) return n.look().tag;
+        n.editLook().tag = v->value;
     } else if (w == u"パス") {
         return v ? QString() : t.path(uid);
     } else if (w == u"展開") {
@@ -411,7 +420,7 @@ std::optional<QString> nodeWord(Ctx& c, const Address& a, const SetValue* v) {
         if (!v) return trueFalse(t.shown(uid));
         // Shown: every folder above it opens.
         if (v->on()) {
-            for (quint32 p = n.parent; p; p = t.nodes.value(p).parent) {
+            for (quint32 p = n.parent; t.nodes.contains(p); p = t.nodes.value(p).parent) {
                 t.nodes[p].expanded = true;
                 c.changed(ItemChange::Changed, p);
             }
@@ -468,7 +477,7 @@ std::optional<QString> treeWord(Ctx& c, const QString& w, const SetValue* v) {
     if (w == u"チェック") {
         if (!v) return t.selected ? QString::number(t.nodes.value(t.selected).checked ? 1 : 0) : QStringLiteral("0");
         if (t.selected) {
-            t.nodes[t.selected].checked = v->on();
+            if (TreeNode* n = t.nodes.find(t.selected)) n->checked = v->on();
             c.changed(ItemChange::Changed, t.selected);
         }
         return QString();
@@ -476,11 +485,14 @@ std::optional<QString> treeWord(Ctx& c, const QString& w, const SetValue* v) {
     if (w == u"番号") return v ? QString() : num(t.selected ? t.indexOf(t.selected) : 0);
     if (w == u"一覧") {
         if (!v) {
+            qsizetype size = t.order.size();
+            for (quint32 uid : t.order) size += t.nodes.value(uid).text.size();
             QString out;
+            out.reserve(size);
             bool first = true;
             for (quint32 uid : t.order) {
                 if (!std::exchange(first, false)) out += u',';
-                if (auto node = t.nodes.constFind(uid); node != t.nodes.constEnd()) out += escapeListItem(node->text);
+                if (const TreeNode* node = t.nodes.find(uid)) appendEscapedListItem(out, node->text);
             }
             return out;
         }

@@ -71,8 +71,10 @@ void writeTable(GridData& g, int row, int col, const QString& table) {
     g.resize(std::max(g.rows, row + lines), needCols);
     int r = row;
     forEachTableLine(table, [&](QStringView line) {
-        const QStringList values = listItems(line);
-        for (int j = 0; j < values.size(); ++j) g.setCell(r, col + j, values[j]);
+        if (!line.isEmpty()) {
+            int j = col;
+            forEachListItem(line, [&](QString item) { g.setCell(r, j++, std::move(item)); });
+        }
         ++r;
     });
 }

@@ -116,17 +116,17 @@ public:
             if (c != 0) return {};
             return const_cast<ListModel*>(this)->icons.icon(largeIcons ? l().large : l().small, largeIcons ? r.large : r.small);
         case Qt::FontRole:
-            if (r.bold) {
+            if (r.look().bold) {
                 QFont f;
                 f.setBold(true);
                 return f;
             }
             return {};
         case Qt::ForegroundRole:
-            if (r.ghost) return QColor(Qt::gray);
-            if (r.color >= 0) return colourOf(r.color);
+            if (r.look().ghost) return QColor(Qt::gray);
+            if (r.look().color >= 0) return colourOf(r.look().color);
             return {};
-        case Qt::ToolTipRole: return r.tip.isEmpty() ? QVariant() : r.tip;
+        case Qt::ToolTipRole: return r.look().tip.isEmpty() ? QVariant() : r.look().tip;
         case Qt::CheckStateRole:
             if (c == 0 && l().checkboxes) return r.checked ? Qt::Checked : Qt::Unchecked;
             return {};
@@ -328,8 +328,8 @@ public:
 
     const TreeData& t() const { return items->tree; }
     QModelIndex indexOf(quint32 uid) const {
-        auto it = t().nodes.constFind(uid);
-        return it == t().nodes.constEnd() ? QModelIndex() : createIndex(it->row, 0, quintptr(uid));
+        const TreeNode* n = t().nodes.find(uid);
+        return n ? createIndex(n->row, 0, quintptr(uid)) : QModelIndex();
     }
     QModelIndex index(int row, int column, const QModelIndex& parent) const override {
         if (!items || column != 0) return {};
@@ -343,15 +343,15 @@ public:
     int rowCount(const QModelIndex& parent) const override {
         if (!items) return 0;
         if (!parent.isValid()) return int(t().roots.size());
-        auto it = t().nodes.constFind(quint32(parent.internalId()));
-        return it == t().nodes.constEnd() ? 0 : int(it->children.size());
+        const TreeNode* n = t().nodes.find(quint32(parent.internalId()));
+        return n ? int(n->children.size()) : 0;
     }
     int columnCount(const QModelIndex&) const override { return 1; }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!items || !index.isValid()) return {};
-        auto it = t().nodes.constFind(quint32(index.internalId()));
-        if (it == t().nodes.constEnd()) return {};
-        const TreeNode& n = *it;
+        const TreeNode* found = t().nodes.find(quint32(index.internalId()));
+        if (!found) return {};
+        const TreeNode& n = *found;
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole: return n.text;
@@ -367,8 +367,8 @@ public:
                 return f;
             }
             return {};
-        case Qt::ForegroundRole: return n.color >= 0 ? QVariant(colourOf(n.color)) : QVariant();
-        case Qt::BackgroundRole: return n.back >= 0 ? QVariant(colourOf(n.back)) : QVariant();
+        case Qt::ForegroundRole: return n.look().color >= 0 ? QVariant(colourOf(n.look().color)) : QVariant();
+        case Qt::BackgroundRole: return n.look().back >= 0 ? QVariant(colourOf(n.look().back)) : QVariant();
         case Qt::CheckStateRole:
             if (t().checkboxes) return n.checked ? Qt::Checked : Qt::Unchecked;
             return {};
@@ -393,7 +393,7 @@ public:
         endResetModel();
     }
     void appended(quint32 uid) {
-        const TreeNode n = t().nodes.value(uid);
+        const TreeNode& n = t().nodes.value(uid);
         const QModelIndex parent = indexOf(n.parent);
         beginInsertRows(parent, n.row, n.row);
         endInsertRows();
@@ -467,9 +467,9 @@ private:
         return model_.send(ev);
     }
     void restoreExpansion() {
-        for (const TreeNode& n : model_.items->tree.nodes) {
+        model_.items->tree.nodes.forEach([this](const TreeNode& n) {
             if (n.expanded) setExpanded(model_.indexOf(n.uid), true);
-        }
+        });
     }
     void syncSelection() {
         const quint32 uid = model_.items->tree.selected;
