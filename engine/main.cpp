@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         engine.run(program, vks::todayAccessValue(), packagedFile, 0);
+        if (engine.objects) engine.objects->leaveItemsToExit();
         return engine.getStatus() == 3 ? 1 : 0;
     }
 
@@ -259,5 +260,6 @@ int main(int argc, char** argv) {
         printErr(QStringLiteral("vakusu: スクリプト「%1」を読み込めません: %2").arg(script, error));
         return 2;
     }
+    if (engine.objects) engine.objects->leaveItemsToExit();
     return engine.getStatus() == 3 ? 1 : 0;
 }

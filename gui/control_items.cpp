@@ -161,7 +161,7 @@ quint32 TreeData::add(quint32 parent, const QString& text, int image) {
     n.parent = parent;
     n.text = text;
     n.image = image;
-    const QString key = parent ? path(parent) + separator + text : text;
+    const QString key = parent ? path(parent, text) : text;
     // One look-up: a new key takes the place made for it.
     const qsizetype before = keys.size();
     quint32& place = keys[key];
@@ -229,17 +229,24 @@ QString TreeData::path(quint32 uid) const {
     const TreeNode* it = nodes.find(uid);
     if (!it) return QString();
     if (!it->parent) return it->text;  // a root: its text as it is, shared
-    QVarLengthArray<const QString*, 8> parts;  // from the node up
-    qsizetype size = 0;
-    for (; it; it = nodes.find(it->parent)) {
-        parts.append(&it->text);
+    return joinedPath(uid, {}, false);
+}
+
+QString TreeData::path(quint32 uid, QStringView child) const { return joinedPath(uid, child, true); }
+
+QString TreeData::joinedPath(quint32 uid, QStringView child, bool withChild) const {
+    QVarLengthArray<QStringView, 8> parts;  // from the node up
+    if (withChild) parts.append(child);
+    qsizetype size = child.size();
+    for (const TreeNode* it = nodes.find(uid); it; it = nodes.find(it->parent)) {
+        parts.append(it->text);
         size += it->text.size() + separator.size();
         if (!it->parent) break;
     }
     QString out;
     out.reserve(size);
     for (qsizetype i = parts.size() - 1; i >= 0; --i) {
-        out += *parts[i];
+        out += parts[i];
         if (i) out += separator;
     }
     return out;

@@ -208,6 +208,8 @@ struct TreeData {
     int indexOf(quint32 uid) const;
     quint32 at(int index) const { return index >= 1 && index <= order.size() ? order[index - 1] : 0; }
     QString path(quint32 uid) const;
+    // The path of a child of uid named `child`, made in one piece.
+    QString path(quint32 uid, QStringView child) const;
     const QList<quint32>& siblings(quint32 parent) const;
     void sortChildren(quint32 parent);
     // Whether every ancestor is expanded (the node can be seen).
@@ -216,6 +218,7 @@ struct TreeData {
 private:
     QList<quint32>& siblingsOf(quint32 parent);
     void renumber(quint32 parent);
+    QString joinedPath(quint32 uid, QStringView child, bool withChild) const;
     mutable QHash<quint32, int> index_;
     mutable bool indexDirty_ = true;
 };

@@ -73,6 +73,7 @@ public:
     bool eventsPossible(VKS&) override;
     void reset(VKS&) override;
     void endRun(VKS&) override;
+    void leaveItemsToExit() override;
     void processEvents(VKS&) override;
     void setWindowBackground(VKS&, qint32 color) override;
     void setMousePointer(VKS&, int pointer, const QString& file) override;

@@ -36,6 +36,9 @@ public:
     virtual void reset(VKS& engine);
     // The run ends: release hooks and close media.
     virtual void endRun(VKS& engine);
+    // The process ends next: items that only hold memory (the rows of lists,
+    // trees and grids) are left to the system instead of freed one by one.
+    virtual void leaveItemsToExit() {}
     // Lets pending events run once (休憩, and after 作る, 閉じる ...).
     virtual void processEvents(VKS& engine);
     // The setting item 背景: the background colour of the current window.

@@ -22,10 +22,10 @@ namespace vks::gui {
 namespace {
 
 struct FixedWord {
-    const char16_t* word;
+    QStringView word;  // measured when compiled: every statement is checked against these
     const char* classId;
 };
-const FixedWord kFixedWords[] = {
+constexpr FixedWord kFixedWords[] = {
     {u"メール", "VKSExtra.MailClass"},       {u"スージー", "VKSExtra.Susie"},
     {u"エクセル", "VKSExtra.OfficeExcel"},   {u"ワード", "VKSExtra.OfficeWord"},
     {u"CPU", "VKSExtra.InfoCPU"},            {u"ＣＰＵ", "VKSExtra.InfoCPU"},
@@ -41,7 +41,7 @@ bool unavailableHere(const QString& classId) {
 
 QString fixedClass(QStringView word) {
     for (const FixedWord& f : kFixedWords)
-        if (word == QStringView(f.word)) return QString::fromLatin1(f.classId);
+        if (word == f.word) return QString::fromLatin1(f.classId);
     return QString();
 }
 

@@ -1,5 +1,6 @@
 // Names, the registry, creation and deletion of script objects.
 #include <algorithm>
+#include <vector>
 
 #include "engine/vks.h"
 #include "gui/dialogs.h"
@@ -116,6 +117,14 @@ void GuiObjects::reset(VKS&) {
     menuPath_.clear();
     menuWindowCount_ = 0;
     removeTrayIcon();
+}
+
+void GuiObjects::leaveItemsToExit() {
+    // Still reachable from here to the end, so no leak is reported.
+    static auto* left = new std::vector<std::shared_ptr<ControlItems>>;
+    for (ObjectRecord& r : records_) {
+        if (r.items) left->push_back(std::move(r.items));
+    }
 }
 
 void GuiObjects::endRun(VKS&) {

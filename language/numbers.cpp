@@ -15,6 +15,10 @@ inline char16_t narrow(char16_t c) {
     return c;
 }
 
+inline bool canBeInNumber(char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+}
+
 // Parses a number from the start of s (already narrow); returns the count of
 // characters used (0 when there is no number).
 qsizetype scanNumber(const char16_t* s, qsizetype n, double* out) {
@@ -97,7 +101,12 @@ double toNumber(QStringView text) {
             if (j == n) return neg ? -double(v) : double(v);
         }
     }
-    QString s = halfWidthNumber(text);
+    // Only the start can be read as a number: the text is made narrow up to the
+    // first character no number has (a long text is not copied whole).
+    qsizetype end = 0;
+    while (end < n && (narrow(text[end].unicode()) == u' ' || text[end] == u'\t')) ++end;
+    while (end < n && canBeInNumber(narrow(text[end].unicode()))) ++end;
+    QString s = halfWidthNumber(text.left(end));
     qsizetype b = 0;
     while (b < s.size() && (s[b] == u' ' || s[b] == u'\t')) ++b;
     double v = 0;

@@ -87,6 +87,7 @@ struct ExprPlan {
     bool quoted = false;
     QStringList embedText, embedNames;
     QString embedTail;
+    mutable std::vector<std::shared_ptr<const ExprPlan>> embedPlans;  // the names' plans, when first needed
     std::shared_ptr<const ArithmeticPlan> arithmetic;
     // Name: `bare` is the text without enclosing brackets, split into name and arguments.
     QString bare, name, args;

@@ -278,13 +278,23 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
     }
 
     if (p.embeds) {
+        const qsizetype n = p.embedNames.size();
+        if (p.embedPlans.size() != size_t(n)) p.embedPlans.resize(size_t(n));
+        // A quoted text is built without its quotes (the first and last characters).
+        const bool unquoted = p.quoted && n > 0 && !p.embedText[0].isEmpty() && !p.embedTail.isEmpty();
         QString t;
-        for (qsizetype i = 0; i < p.embedNames.size(); ++i) {
-            t += p.embedText[i];
+        t.reserve(p.text.size() + 8 * n);
+        for (qsizetype i = 0; i < n; ++i) {
+            t += unquoted && i == 0 ? QStringView(p.embedText[0]).sliced(1) : QStringView(p.embedText[i]);
             const QString& name = p.embedNames[i];
-            const QString value = evalArg(name);
+            if (name.isEmpty()) continue;
+            // Each name's plan is set once and kept by this plan, which outlives this evaluation.
+            std::shared_ptr<const ExprPlan>& part = p.embedPlans[size_t(i)];
+            if (!part) part = plans().expr->get(name, buildExprPlan);
+            const QString value = evalPlan(*part);
             if (value != name) t += value;
         }
+        if (unquoted) return t += QStringView(p.embedTail).chopped(1);
         t += p.embedTail;
         if (p.quoted) return t.mid(1, t.size() - 2);
         if (t != p.text) return t;
