@@ -623,9 +623,20 @@ VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, 
             if (p.ref.plain) storeHandedOn(variableSlot(p.ref, name), args[0]);
             else setVariable(name, args[0].text());
         } else {
-            QStringList escaped;
-            for (size_t i = 0; i < count; ++i) escaped.append(escapeListItem(args[i].text()));
-            const QString bound = escaped.join(u',');
+            // The arguments as one list text, written in one piece (a whole
+            // number's digits need no escaping and no text of their own).
+            qsizetype size = qsizetype(count) * 16;
+            for (size_t i = 0; i < count; ++i) {
+                if (!args[i].isExact()) size += args[i].text().size();
+            }
+            QString bound;
+            bound.reserve(size);
+            for (size_t i = 0; i < count; ++i) {
+                if (i) bound += u',';
+                double whole;
+                if (args[i].exactNumber(&whole)) appendWholeNumber(bound, whole);
+                else appendEscapedListItem(bound, args[i].text());
+            }
             if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
             else setVariable(name, bound);
         }

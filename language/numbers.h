@@ -14,6 +14,8 @@ bool isNumeric(QStringView text);
 double toNumber(QStringView text);
 // The general number form: at most 15 significant digits.
 QString formatNumber(double value);
+// Appends formatNumber(value) of a whole number below 10^15 (exactWhole).
+void appendWholeNumber(QString& out, double value);
 // Rounds halves to even.
 double roundHalfEven(double value);
 // Whole-number slots: rounded (ties to even) and clamped to the type's range.
