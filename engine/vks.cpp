@@ -623,20 +623,22 @@ VKS_FLATTEN Value VKS::callProcedureValue(const ExprPlan& p, const Value* args, 
             if (p.ref.plain) storeHandedOn(variableSlot(p.ref, name), args[0]);
             else setVariable(name, args[0].text());
         } else {
-            // The arguments as one list text, written in one piece (a whole
-            // number's digits need no escaping and no text of their own).
-            qsizetype size = qsizetype(count) * 16;
+            // The arguments as one list text, gathered here and made in one
+            // piece (a whole number's digits need no escaping and no text of their own).
+            QVarLengthArray<char16_t, 128> list;
             for (size_t i = 0; i < count; ++i) {
-                if (!args[i].isExact()) size += args[i].text().size();
-            }
-            QString bound;
-            bound.reserve(size);
-            for (size_t i = 0; i < count; ++i) {
-                if (i) bound += u',';
+                if (i) list.append(u',');
                 double whole;
-                if (args[i].exactNumber(&whole)) appendWholeNumber(bound, whole);
-                else appendEscapedListItem(bound, args[i].text());
+                if (args[i].exactNumber(&whole)) {
+                    char16_t digits[kWholeNumberDigits];
+                    const char16_t* start = writeWholeNumber(whole, std::end(digits));
+                    list.append(start, std::end(digits) - start);
+                } else {
+                    const QString item = escapeListItem(args[i].text());
+                    list.append(reinterpret_cast<const char16_t*>(item.constData()), item.size());
+                }
             }
+            const QString bound(reinterpret_cast<const QChar*>(list.constData()), list.size());
             if (p.ref.plain) variableSlot(p.ref, name).setText(bound);
             else setVariable(name, bound);
         }

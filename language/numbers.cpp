@@ -114,11 +114,7 @@ double toNumber(QStringView text) {
     return v;
 }
 
-namespace {
-
-// The digits of a whole number below 10^15, written backwards from `end`;
-// returns where they start.
-char16_t* wholeDigits(double value, char16_t* end) {
+char16_t* writeWholeNumber(double value, char16_t* end) {
     long long n = static_cast<long long>(value);
     const bool negative = n < 0;
     unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
@@ -131,23 +127,14 @@ char16_t* wholeDigits(double value, char16_t* end) {
     return p;
 }
 
-}  // namespace
-
-void appendWholeNumber(QString& out, double value) {
-    char16_t buf[24];
-    char16_t* end = buf + std::size(buf);
-    const char16_t* start = wholeDigits(value, end);
-    out.append(reinterpret_cast<const QChar*>(start), end - start);
-}
-
 QString formatNumber(double value) {
     if (value == 0) return QStringLiteral("0");
     if (!std::isfinite(value)) return std::isnan(value) ? QString() : QStringLiteral("0");
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
         // Whole numbers: the digits written here, one allocation.
-        char16_t buf[24];
+        char16_t buf[kWholeNumberDigits];
         char16_t* end = buf + std::size(buf);
-        const char16_t* p = wholeDigits(value, end);
+        const char16_t* p = writeWholeNumber(value, end);
         return QString(reinterpret_cast<const QChar*>(p), end - p);
     }
     char buf[64];

@@ -14,8 +14,11 @@ bool isNumeric(QStringView text);
 double toNumber(QStringView text);
 // The general number form: at most 15 significant digits.
 QString formatNumber(double value);
-// Appends formatNumber(value) of a whole number below 10^15 (exactWhole).
-void appendWholeNumber(QString& out, double value);
+// Writes formatNumber(value) of a whole number below 10^15 (exactWhole) so that
+// it ends just before `end`, in at most kWholeNumberDigits characters; returns
+// where it starts.
+inline constexpr int kWholeNumberDigits = 24;
+char16_t* writeWholeNumber(double value, char16_t* end);
 // Rounds halves to even.
 double roundHalfEven(double value);
 // Whole-number slots: rounded (ties to even) and clamped to the type's range.
