@@ -371,24 +371,39 @@ Completion VKS::runPlan(const StatementPlan* plan) {
         break;
     }
 
+    // A verb of no command is kept with no handler: the procedures are looked
+    // for again at each run, the command tables (which do not change) are not.
     Handler handler = nullptr;
     auto cached = verbCache.constFind(stmt.verb);
-    if (cached != verbCache.constEnd()) {
+    if (cached != verbCache.constEnd() && *cached) {
         handler = *cached;
     } else {
-        if (const VerbEntry* e = commandTable().find(stmt.verb)) {
+        const bool noCommand = cached != verbCache.constEnd();
+        const VerbEntry* e = noCommand ? nullptr : commandTable().find(stmt.verb);
+        if (e) {
             handler = e->handler;
         } else {
             resultText.clear();
-            if (runProcedure(text)) return {};
+            if (plan->wholeTextNoProcedure != procedureGeneration + 1) {
+                if (runProcedure(text)) return {};
+                plan->wholeTextNoProcedure = procedureGeneration + 1;
+            }
             const qsizetype wo = text.lastIndexOf(u'を');
             resultText = wo >= 0 ? text.left(wo) : QString();
-            if (runProcedure(stmt.verb)) return {};
+            if (plan->verbProcedureGeneration != procedureGeneration + 1) {
+                const auto it = procedures.constFind(foldKey(stmt.verb));
+                plan->verbProcedure = it != procedures.constEnd() ? &*it : nullptr;
+                plan->verbProcedureGeneration = procedureGeneration + 1;
+            }
+            if (plan->verbProcedure) return runProcedure(*plan->verbProcedure), Completion();
             if (runProcedureBySuffix()) return {};
             resultText.clear();
-            if (const VerbEntry* inc = commandTable().findIncluded(stmt.verb)) handler = inc->handler;
+            if (!noCommand) {
+                if (const VerbEntry* inc = commandTable().findIncluded(stmt.verb)) handler = inc->handler;
+            }
         }
         if (handler) verbCache.insert(stmt.verb, handler);
+        else if (!noCommand && !e) verbCache.insert(stmt.verb, nullptr);
     }
     if (handler) return runHandler(handler);
     // ブラウザ1を更新: a browser's action written as a verb.

@@ -61,16 +61,16 @@ namespace {
 inline bool isSeparator(QChar c) { return c == u',' || c == u'、' || c == u'，'; }
 }  // namespace
 
+bool hasListSeparator(QStringView text) {
+    for (QChar c : text) {
+        if (isSeparator(c)) return true;
+    }
+    return false;
+}
+
 QStringList splitOutsideSeparators(const QString& text) {
     QStringList pieces;
-    bool any = false;
-    for (QChar c : text) {
-        if (isSeparator(c)) {
-            any = true;
-            break;
-        }
-    }
-    if (!any) {
+    if (!hasListSeparator(text)) {
         pieces.append(text);
         return pieces;
     }

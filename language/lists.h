@@ -17,6 +17,8 @@ void appendEscapedListItem(QString& out, QStringView item);
 QString unescapeListItem(const QString& item);
 // Pieces of a text cut at every list separator outside 「」 and （）.
 QStringList splitOutsideSeparators(const QString& text);
+// Whether the text holds a list separator anywhere ("," "、" "，").
+bool hasListSeparator(QStringView text);
 // 1-based position of the first `mark` after `start` outside 「」 and （）; with the
 // mark "，", "、" and "," count as "，". 0 when none.
 qsizetype findOutside(const QString& text, const QString& mark, qsizetype start = 0);

@@ -195,6 +195,12 @@ struct StatementPlan {
     mutable std::shared_ptr<const ExprPlan> value;  // an assignment's value, when first needed
     // A plain target and an arithmetic value: tried first with the operands at hand.
     mutable bool arithmeticAtHand = false;
+    // A command whose whole text was found to name no procedure: the procedure
+    // generation then, plus one (0: not looked for yet).
+    mutable quint64 wholeTextNoProcedure = 0;
+    // The procedure its verb names (null: none), as of that generation plus one.
+    mutable const Procedure* verbProcedure = nullptr;
+    mutable quint64 verbProcedureGeneration = 0;
 };
 
 StatementPlan buildStatementPlan(const QString& statement);

@@ -509,6 +509,7 @@ CallValues Call::values() const {
 }
 
 QString VKS::evalList(const QString& text, bool evaluate) {
+    if (!hasListSeparator(text)) return evaluate ? evalArg(text) : text;  // one piece
     QStringList pieces = splitOutsideSeparators(text);
     if (pieces.size() == 1) return evaluate ? evalArg(pieces[0]) : pieces[0];
     for (QString& p : pieces) p = escapeListItem(evaluate ? evalArg(p) : p);

@@ -28,9 +28,23 @@ Handler handlerFor(VerbKind kind, int code) {
     return code >= 0 && code < list.size() ? list[code] : nullptr;
 }
 
+namespace {
+
+// QChar::isUpper, answered without the character tables for the characters
+// names are mostly written in: ASCII, kana and kanji (no case at all), and the
+// full-width forms (whose capitals are Ａ to Ｚ).
+inline bool isUpperLetter(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z';
+    if (c >= 0x3000 && c <= 0x9FFF) return false;
+    if (c >= 0xFF00 && c <= 0xFFEF) return c >= 0xFF21 && c <= 0xFF3A;
+    return QChar(c).isUpper();
+}
+
+}  // namespace
+
 QString foldKey(const QString& name) {
     for (QChar c : name) {
-        if (c.isUpper()) return name.toLower();
+        if (isUpperLetter(c.unicode())) return name.toLower();
     }
     return name;
 }

@@ -5,9 +5,23 @@
 #include "language/resources.h"
 #include "language/text_helpers.h"
 #include "language/value_tables.h"
+#include "language/verb_tables.h"
 
 namespace vks {
 namespace {
+
+// Names are folded as QString::toLower would fold any name with a capital in
+// it, for every character (the common ones are answered without Qt's tables).
+TEST(TextHelpers, FoldKeyLowersExactlyTheNamesWithCapitals) {
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        const QString one(1, QChar(char16_t(c)));
+        const QString name = QStringLiteral("名") + one + QStringLiteral("前");
+        const QString expected = QChar(char16_t(c)).isUpper() ? name.toLower() : name;
+        ASSERT_EQ(foldKey(name), expected) << "U+" << std::hex << unsigned(c);
+    }
+    EXPECT_EQ(foldKey(QStringLiteral("ＡｂＣ値")), QStringLiteral("ａｂｃ値"));
+    EXPECT_EQ(foldKey(QStringLiteral("Ärger")), QStringLiteral("ärger"));
+}
 
 TEST(TextHelpers, FindLastOutsideList) {
     struct Case {
