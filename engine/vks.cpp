@@ -371,8 +371,9 @@ Completion VKS::runPlan(const StatementPlan* plan) {
         break;
     }
 
-    // A verb of no command is kept with no handler: the procedures are looked
-    // for again at each run, the command tables (which do not change) are not.
+    // A verb that names no command is kept with no handler: the procedures are
+    // looked for again at each run, the table of commands (which does not
+    // change) is not searched again for its exact name.
     Handler handler = nullptr;
     auto cached = verbCache.constFind(stmt.verb);
     if (cached != verbCache.constEnd() && *cached) {
@@ -383,6 +384,7 @@ Completion VKS::runPlan(const StatementPlan* plan) {
         if (e) {
             handler = e->handler;
         } else {
+            if (!noCommand) verbCache.insert(stmt.verb, nullptr);
             resultText.clear();
             if (plan->wholeTextNoProcedure != procedureGeneration + 1) {
                 if (runProcedure(text)) return {};
@@ -398,12 +400,9 @@ Completion VKS::runPlan(const StatementPlan* plan) {
             if (plan->verbProcedure) return runProcedure(*plan->verbProcedure), Completion();
             if (runProcedureBySuffix()) return {};
             resultText.clear();
-            if (!noCommand) {
-                if (const VerbEntry* inc = commandTable().findIncluded(stmt.verb)) handler = inc->handler;
-            }
+            if (const VerbEntry* inc = commandTable().findIncluded(stmt.verb)) handler = inc->handler;
         }
         if (handler) verbCache.insert(stmt.verb, handler);
-        else if (!noCommand && !e) verbCache.insert(stmt.verb, nullptr);
     }
     if (handler) return runHandler(handler);
     // ブラウザ1を更新: a browser's action written as a verb.
