@@ -519,24 +519,42 @@ bool VKS::runProcedureCopied(const Procedure& called, const QList<Value>* args, 
         extractArgs(stmt, {&slot});
         texts.append(slot);
     }
-    QVarLengthArray<QString, 8> values;
-    for (const QString& t : texts) values.append(evalArg(t));
+    // Values as evaluated: a whole number is handed on without a text made for it.
+    QVarLengthArray<Value, 8> values;
+    for (const QString& t : texts) {
+        if (t.isEmpty()) {
+            values.append(Value(t));
+            continue;
+        }
+        const std::shared_ptr<const ExprPlan> plan = plans().expr->get(t, buildExprPlan);  // kept while it runs
+        values.append(evalPlanValue(*plan));
+    }
     const QString callVerb = stmt.verb;
     const QString callArg = stmt.arg1;
     bool ownName = false;
-    QString ownValue;
+    std::shared_ptr<const NameRef> ownRef;
+    Value ownValue;
     std::optional<QString> keptOwn;
     if (foldKey(name) == foldKey(callVerb) && !callArg.isEmpty()) {
         ownName = true;
-        keptOwn = variableText(*this, callVerb);
-        ownValue = evalList(callArg, true);
+        ownRef = nameRef(callVerb);
+        if (const Variable* v = findVariable(*ownRef)) keptOwn = v->text();
+        if (hasListSeparator(callArg)) {
+            ownValue = Value(evalList(callArg, true));
+        } else {
+            const std::shared_ptr<const ExprPlan> plan = plans().expr->get(callArg, buildExprPlan);
+            ownValue = evalPlanValue(*plan);
+        }
     }
 
     // The caller's variables wait aside; the procedure's start from the emptied store
     // of the last call at this depth.
     enterFrame();
-    for (qsizetype i = 0; i < params.size(); ++i) localSlot(*params[i]->ref, params[i]->name).setText(values[i]);
-    if (ownName) setVariable(callVerb, ownValue);
+    for (qsizetype i = 0; i < params.size(); ++i) storeHandedOn(localSlot(*params[i]->ref, params[i]->name), values[i]);
+    if (ownName) {
+        if (ownRef->plain) storeHandedOn(variableSlot(*ownRef, callVerb), ownValue);
+        else setVariable(callVerb, ownValue.text());
+    }
     runProcedureBody(firstLine, compiled.get(), event);
     if (ownName) {
         if (!keptOwn) deleteVariable(callVerb);
