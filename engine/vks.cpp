@@ -397,7 +397,10 @@ Completion VKS::runPlan(const StatementPlan* plan) {
                 plan->verbProcedure = it != procedures.constEnd() ? &*it : nullptr;
                 plan->verbProcedureGeneration = procedureGeneration + 1;
             }
-            if (plan->verbProcedure) return runProcedure(*plan->verbProcedure), Completion();
+            if (const Procedure* called = plan->verbProcedure) {
+                runProcedure(*called);
+                return {};
+            }
             if (runProcedureBySuffix()) return {};
             resultText.clear();
             if (const VerbEntry* inc = commandTable().findIncluded(stmt.verb)) handler = inc->handler;
