@@ -522,16 +522,8 @@ bool VKS::runProcedureCopied(const Procedure& called, const QList<Value>* args, 
         extractArgs(stmt, {&slot});
         texts.append(slot);
     }
-    // Values as evaluated: a whole number is handed on without a text made for it.
     QVarLengthArray<Value, 8> values;
-    for (const QString& t : texts) {
-        if (t.isEmpty()) {
-            values.append(Value(t));
-            continue;
-        }
-        const std::shared_ptr<const ExprPlan> plan = plans().expr->get(t, buildExprPlan);  // kept while it runs
-        values.append(evalPlanValue(*plan));
-    }
+    for (const QString& t : texts) values.append(evalArgValue(t));
     const QString callVerb = stmt.verb;
     const QString callArg = stmt.arg1;
     bool ownName = false;
@@ -542,12 +534,7 @@ bool VKS::runProcedureCopied(const Procedure& called, const QList<Value>* args, 
         ownName = true;
         ownRef = nameRef(callVerb);
         if (const Variable* v = findVariable(*ownRef)) keptOwn = v->text();
-        if (hasListSeparator(callArg)) {
-            ownValue = Value(evalList(callArg, true));
-        } else {
-            const std::shared_ptr<const ExprPlan> plan = plans().expr->get(callArg, buildExprPlan);
-            ownValue = evalPlanValue(*plan);
-        }
+        ownValue = evalListValue(callArg);
     }
 
     // The caller's variables wait aside; the procedure's start from the emptied store

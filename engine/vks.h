@@ -106,6 +106,8 @@ public:
 
     // ---- values (values.cpp)
     QString evalArg(const QString& text);
+    // evalArg as a value: a whole number is handed on without a text made for it.
+    Value evalArgValue(const QString& text);
     double evalNumber(const QString& text);
     void setVariable(const QString& name, const QString& value);
     void deleteVariable(const QString& name);
@@ -151,6 +153,8 @@ public:
     void setVariableNumber(const QString& name, double value);
     QStringList splitFuncArgs(const QString& text, bool evaluate, int maxSlots = 64);
     QString evalList(const QString& text, bool evaluate);
+    // evalList(text, true) as a value: one piece keeps its value as evaluated.
+    Value evalListValue(const QString& text);
     // Runs a function of the function table and gives its result (empty when it failed).
     // Runs a built-in function on its argument text as written (kept alive by the
     // caller while it runs), with that text's plan when known; its value.

@@ -251,11 +251,13 @@ NameRef buildNameRef(const QString& name) {
 
 std::shared_ptr<const NameRef> VKS::nameRef(const QString& name) { return plans().names->get(name, buildNameRef); }
 
-QString VKS::evalArg(const QString& input) {
+QString VKS::evalArg(const QString& input) { return evalArgValue(input).text(); }
+
+Value VKS::evalArgValue(const QString& input) {
     if (input.isEmpty()) return input;
     // Kept alive while evaluation adds plans.
     const std::shared_ptr<const ExprPlan> plan = plans().expr->get(input, buildExprPlan);
-    return evalPlan(*plan);
+    return evalPlanValue(*plan);
 }
 
 QString VKS::evalPlan(const ExprPlan& p) {
@@ -280,12 +282,10 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
     if (p.embeds) {
         const qsizetype n = p.embedNames.size();
         if (p.embedPlans.size() != size_t(n)) p.embedPlans.resize(size_t(n));
-        // A quoted text is built without its quotes (the first and last characters).
-        const bool unquoted = p.quoted && n > 0 && !p.embedText[0].isEmpty() && !p.embedTail.isEmpty();
         QString t;
         t.reserve(p.text.size() + 8 * n);
         for (qsizetype i = 0; i < n; ++i) {
-            t += unquoted && i == 0 ? QStringView(p.embedText[0]).sliced(1) : QStringView(p.embedText[i]);
+            t += p.embedText[i];
             const QString& name = p.embedNames[i];
             if (name.isEmpty()) continue;
             // Each name's plan is set once and kept by this plan, which outlives this evaluation.
@@ -294,9 +294,13 @@ Value VKS::evalPlanValue(const ExprPlan& p) {
             const QString value = evalPlan(*part);
             if (value != name) t += value;
         }
-        if (unquoted) return t += QStringView(p.embedTail).chopped(1);
         t += p.embedTail;
-        if (p.quoted) return t.mid(1, t.size() - 2);
+        if (p.quoted) {
+            // Its quotes taken off where it lies.
+            t.chop(1);
+            t.remove(0, 1);
+            return t;
+        }
         if (t != p.text) return t;
     }
     if (p.kind == Kind::Quoted) return p.literal;
@@ -506,6 +510,10 @@ CallValues Call::values() const {
     CallValues values;
     for (qsizetype i = 0; i < n; ++i) values.append(argumentValue(engine, plan, i));
     return values;
+}
+
+Value VKS::evalListValue(const QString& text) {
+    return hasListSeparator(text) ? Value(evalList(text, true)) : evalArgValue(text);
 }
 
 QString VKS::evalList(const QString& text, bool evaluate) {
