@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The browser control with the web engine, on the X display in $DISPLAY (a
-virtual one from xvfb-run), against pages this test serves on 127.0.0.1.
+virtual one from on_display.py), against pages this test serves on 127.0.0.1.
 
     browser_display_test.py BUILD/vakusu
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""起動中プログラム一覧 on an X display (run under xvfb-run): the titles of the
+"""起動中プログラム一覧 on an X display (run under on_display.py): the titles of the
 top-level windows that the window manager lists, the one in front first.
 There is no window manager on the virtual display, so the test publishes the
 list on the root window itself, as a window manager does.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The drawing example as a user sees it: run in the console it saves its
-picture as PNG and JPEG; run on a virtual X display (xvfb-run) the same
+picture as PNG and JPEG; run on a virtual X display (on_display.py) the same
 drawing shows in the window, pixel for pixel, and its saved PNG has the same
 pixels as the console's. With VAKUSU_SCREENSHOT_DIR set, the screenshot is kept.
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Videos on the screen (run under xvfb-run): a video played with "で" shows its
+"""Videos on the screen (run under on_display.py): a video played with "で" shows its
 pictures inside that picture box, at the box's inner top left and at the video's
 own size; one played without "で" shows in a window of its own.
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A window's size and place are those of its frame, under a real window
-manager (openbox on a virtual X display, run under xvfb-run): a window, a fixed
+manager (openbox on a virtual X display, run under on_display.py): a window, a fixed
 window and a window sized after it was shown come out with their frames exactly
 where and as large as the script asked, and the script reads back what it set.
 

@@ -5,7 +5,7 @@
         runs it in the console front end with scripted clicks and typing;
     windows_example_test.py --display BUILD/vakusu
         runs it with the window front end on the X display in $DISPLAY (a
-        virtual one from xvfb-run), takes screenshots with xwd, checks that
+        virtual one from on_display.py), takes screenshots with xwd, checks that
         every control and its Japanese text is drawn, and clicks and types
         through the X server's test extension (XTEST), as a user would.
 
@@ -105,7 +105,8 @@ def display(home):
             shot = screenshot()
             found = shot.box()
             return (shot, found) if found and found[2] >= 300 and found[3] >= 200 else None
-        shown = wait_for(window_shown)
+        # The first start on a new machine may build font caches first.
+        shown = wait_for(window_shown, 45)
         check("display: the window appears", shown is not None)
         if not shown:
             return
