@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/vkx_format.h"
@@ -24,32 +25,66 @@ const QByteArray kFile = "//FILE:";
 const QByteArray kHeaderEnd = "/\\";
 const QByteArray kEnd = "/END/";
 
-// Little- or big-endian unsigned reads that refuse to run past the data.
+// Little- or big-endian unsigned reads that refuse to run past the data: from
+// bytes in memory, or from an open file a block at a time (the header tables
+// of an executable are read without mapping or reading the whole file).
 struct Reader {
+    Reader(const uchar* bytes, qint64 length) : data(bytes), size(length) {}
     const uchar* data;
     qint64 size;
     bool big = false;
     bool ok = true;
+#ifdef Q_OS_UNIX
+    int fd = -1;
+    qint64 blockStart = -1, blockLength = 0;
+    uchar block[4096];
+#endif
+    const uchar* bytesAt(qint64 at, int bytes) {
+        if (at < 0 || bytes > 8 || at > size - bytes) return nullptr;
+        if (data) return data + at;
+#ifdef Q_OS_UNIX
+        if (fd >= 0) {
+            if (blockStart < 0 || at < blockStart || at + bytes > blockStart + blockLength) {
+                ssize_t got;
+                do got = ::pread(fd, block, sizeof block, at);
+                while (got < 0 && errno == EINTR);
+                blockStart = at;
+                blockLength = got > 0 ? got : 0;
+                if (blockLength < bytes) return nullptr;
+            }
+            return block + (at - blockStart);
+        }
+#endif
+        return nullptr;
+    }
     quint64 get(qint64 at, int bytes) {
-        if (at < 0 || bytes > 8 || at > size - bytes) {
+        const uchar* p = bytesAt(at, bytes);
+        if (!p) {
             ok = false;
             return 0;
         }
         quint64 v = 0;
         for (int i = 0; i < bytes; ++i) {
-            const quint64 b = data[at + (big ? i : bytes - 1 - i)];
+            const quint64 b = p[big ? i : bytes - 1 - i];
             v = (v << 8) | b;
         }
         return v;
     }
 };
 
-qint64 elfImageEnd(const uchar* data, qint64 size) {
-    Reader r{data, size};
-    const int cls = data[4];  // 1: 32-bit, 2: 64-bit
+bool isElf(Reader& r) {
+    const uchar* magic = r.bytesAt(0, 4);
+    return magic && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+}
+
+// Reads through r, which holds at least 64 bytes.
+qint64 elfImageEnd(Reader& r) {
+    const int cls = int(r.get(4, 1));  // 1: 32-bit, 2: 64-bit
     if (cls != 1 && cls != 2) return 0;
-    if (data[5] != 1 && data[5] != 2) return 0;
-    r.big = data[5] == 2;
+    const int order = int(r.get(5, 1));  // 1: little-endian, 2: big-endian
+    if (order != 1 && order != 2) return 0;
+    r.big = order == 2;
+    const qint64 size = r.size;
     const bool wide = cls == 2;
     const int word = wide ? 8 : 4;
     const quint64 phoff = r.get(wide ? 32 : 28, word);
@@ -90,7 +125,7 @@ qint64 elfImageEnd(const uchar* data, qint64 size) {
 }
 
 qint64 peImageEnd(const uchar* data, qint64 size) {
-    Reader r{data, size};
+    Reader r(data, size);
     const qint64 pe = qint64(r.get(60, 4));
     if (!r.ok || r.get(pe, 4) != 0x00004550) return 0;  // "PE\0\0"
     const quint64 sections = r.get(pe + 6, 2);
@@ -191,7 +226,8 @@ QString selfExecutable() {
 
 qint64 imageEnd(const uchar* data, qint64 size) {
     if (!data || size < 64) return 0;
-    if (std::memcmp(data, "\x7f" "ELF", 4) == 0) return elfImageEnd(data, size);
+    Reader r(data, size);
+    if (isElf(r)) return elfImageEnd(r);
     if (data[0] == 'M' && data[1] == 'Z') return peImageEnd(data, size);
     return 0;
 }
@@ -247,13 +283,25 @@ bool parseTail(const uchar* data, qint64 size, qint64 start, PackageTail* tail, 
     return true;
 }
 
+// Runs at every start: reads only the executable's header tables, a block at
+// a time, with nothing of the file mapped.
 QString packagedExecutable() {
-    const QString self = selfExecutable();
-    if (self.isEmpty()) return QString();
-    MappedFile f(self);
-    if (!f.data) return QString();
-    const qint64 end = imageEnd(f.data, f.size);
-    return end > 0 && end < f.size ? self : QString();
+#ifdef Q_OS_LINUX
+    const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QString();
+    qint64 end = 0, size = 0;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size >= 64) {
+        size = st.st_size;
+        Reader r(nullptr, size);
+        r.fd = fd;
+        if (isElf(r)) end = elfImageEnd(r);
+    }
+    ::close(fd);
+    return end > 0 && end < size ? selfExecutable() : QString();
+#else
+    return QString();
+#endif
 }
 
 PackagedRun::PackagedRun(const QString& executable) : executable_(executable) {

@@ -44,6 +44,14 @@ void forEachTableRow(int number, const std::function<void(QByteArrayView, QByteA
     }
 }
 
+qsizetype tableLineCount(int number) {
+    qsizetype lines = 0;
+    for (const EmbeddedTable* t = kEmbeddedTables; t->data; ++t) {
+        if (t->number == number) lines += QByteArrayView(t->data, t->size).count('\n') + 1;
+    }
+    return lines;
+}
+
 const QList<TableRow>& tableRows(int number) { return parsed(number).rows; }
 
 QString tableValue(int number, const QString& word) {

@@ -25,6 +25,8 @@ struct TableRow {
 // Each "word=value" row of a table in its order, as the UTF-8 bytes compiled in
 // (lines without "=" are skipped). For readers that build their own index.
 void forEachTableRow(int number, const std::function<void(QByteArrayView word, QByteArrayView value)>& row);
+// How many rows a table can have at most (its lines), to reserve room for them.
+qsizetype tableLineCount(int number);
 
 // The rows of one table in their order; empty when the table does not exist.
 const QList<TableRow>& tableRows(int number);

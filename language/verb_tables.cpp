@@ -52,6 +52,9 @@ QString foldKey(const QString& name) {
 void VerbTable::load(int resourceNumber, VerbKind kind) {
     entries_.clear();
     index_.clear();
+    const qsizetype most = tableLineCount(resourceNumber);
+    entries_.reserve(most);
+    index_.reserve(most);
     forEachTableRow(resourceNumber, [this, kind](QByteArrayView word, QByteArrayView value) {
         VerbEntry e;
         e.name = QString::fromUtf8(word);
